@@ -1,0 +1,23 @@
+#pragma once
+// INKPEEK.CFG: ten text lines in the working directory.
+#include <string>
+#include <string_view>
+
+namespace inkpeek {
+struct App;
+}
+
+namespace inkpeek::config {
+
+inline constexpr const char* kConfigFileName = "INKPEEK.CFG";
+
+// Reads INKPEEK.CFG into the configuration when it exists; reports nothing.
+void LoadConfig(App& app);
+// Replaces INKPEEK.CFG safely; a failure throws platform::IoError.
+void SaveConfig(const App& app);
+// Every byte a-z turned into A-Z; all other bytes unchanged.
+std::string UpperCaseAscii(std::string_view text);
+// A configuration is present when INKPEEK.CFG exists in the working directory.
+bool ConfigPresent();
+
+}  // namespace inkpeek::config

@@ -1,0 +1,108 @@
+#pragma once
+// The text-window kit: absolute writes into the cell screen, saved windows with frames and
+// shadows, message boxes and key reading through the one terminal seam.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "ui/console.h"
+#include "ui/kit_settings.h"
+#include "ui/screen.h"
+#include "ui/terminal.h"
+
+namespace inkpeek::ui {
+
+// GetKey codes of the keys the program names.
+enum KeyCode : int {
+  kKeyEnter = 13,
+  kKeyEsc = 27,
+  kKeyF1 = 187,
+  kKeyF3 = 189,
+  kKeyHome = 199,
+  kKeyUp = 200,
+  kKeyPgUp = 201,
+  kKeyLeft = 203,
+  kKeyRight = 205,
+  kKeyEnd = 207,
+  kKeyDown = 208,
+  kKeyPgDn = 209,
+  kKeyIns = 210,
+  kKeyDel = 211,
+};
+
+// The GetKey code of an extended key with scan code `scan`, or -1 when GetKey skips it.
+int ExtendedKeyCode(int scan);
+
+class Kit {
+ public:
+  static constexpr int kMaxSavedWindows = 10;
+
+  explicit Kit(Terminal& terminal);
+  Kit(const Kit&) = delete;
+  Kit& operator=(const Kit&) = delete;
+
+  Terminal& terminal() { return terminal_; }
+
+  // Texts are cut to 80 characters and run on past column 80 into the next row; the cursor
+  // is left alone.
+  void WriteAt(int x, int y, int fg, int bg, std::string_view text);
+  void WriteAttr(int x, int y, std::uint8_t attr, std::string_view text);
+  void WriteCentred(int y, int fg, int bg, std::string_view text);
+  void WriteBetween(int x1, int x2, int y, int fg, int bg, std::string_view text);
+  // At the cursor in `attr`; the cursor then moves behind the text unless that lies past 80.
+  void WriteAtCursor(std::string_view text, std::uint8_t attr);
+  void FillArea(int x1, int y1, int x2, int y2, int fg, int bg, std::uint8_t ch);
+  void DrawFrame(int x1, int y1, int x2, int y2, int fg, int bg, int style);
+
+  // Saves the region (with its shadow), the cursor position and shape, then draws a frame of
+  // `style` with a blank inside. Past ten saved windows the window is drawn unsaved.
+  void OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int style);
+  void CloseWindow();
+  int SavedWindows() const { return static_cast<int>(windows_.size()); }
+  // OpenWindow over the text's box, the text, a key, CloseWindow.
+  void MessageBox(int x, int y, int fg, int bg, int style, std::string_view text);
+
+  void HideCursor() { screen.cursorVisible = false; }
+  void ShowCursor() { screen.cursorVisible = true; }
+  // The start-up screen mode again: cleared, cursor back, terminal restored.
+  void RestoreScreenMode();
+
+  // Keys: ReadKeyChar gives 0 and then the scan code for an extended key; GetKey the mapped code.
+  std::uint8_t ReadKeyChar();
+  int GetKey();
+  Key ReadKey();  // one whole DOS pair
+  void Pause(int ms);
+  void Present();
+
+  Screen screen;
+  Console console;
+  FieldSettings field;
+  ListSettings list;
+  int ListCurrentItem = 1;
+  int ListTopItem = 1;
+  bool ListStop = false;
+  PickFileOptions pickFile;
+  bool PickFileLeft = false;
+  int shadowColour = 8;
+  bool mouseEnabled = false;
+
+ private:
+  struct SavedWindow {
+    int x1, y1, x2, y2;
+    std::vector<Cell> cells;
+    int cursorX, cursorY, cursorShape;
+    bool cursorVisible;
+  };
+  Terminal& terminal_;
+  std::vector<SavedWindow> windows_;
+  int pendingScan_ = -1;
+};
+
+// PadRight(S, Width, Ch): S cut or filled with Ch to Width.
+std::string PadRight(std::string_view s, int width, char ch);
+// The last N characters of S, or S when it is shorter.
+std::string LastChars(int n, std::string_view s);
+// Ch removed from S: 'L' leading, 'R' trailing, 'B' both, 'A' all.
+std::string StripChar(char where, char ch, std::string_view s);
+
+}  // namespace inkpeek::ui

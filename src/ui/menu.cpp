@@ -1,0 +1,156 @@
+#include "ui/menu.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace inkpeek::ui {
+
+void InitMenu(MenuSpec& menu) {
+  menu = MenuSpec{};
+}
+
+std::string MenuPrefix(int itemCount, int item) {
+  if (itemCount <= 9) return std::string(1, static_cast<char>('0' + item));
+  if (itemCount == 10) return "F" + std::to_string(item);
+  if (item <= 26) return std::string(1, static_cast<char>('A' + item - 1));
+  return " ";
+}
+
+namespace {
+
+// The item a key chooses at once by its prefix, or 0.
+int ItemForPrefixKey(const Key& key, int count) {
+  if (count <= 9) {
+    if (key.ch >= '1' && key.ch < '1' + count) return key.ch - '0';
+  } else if (count == 10) {
+    if (key.ch == 0 && key.scan >= 59 && key.scan <= 68) return key.scan - 58;
+  } else if (key.ch != 0 && std::isalpha(key.ch)) {
+    const int item = std::toupper(key.ch) - 'A' + 1;
+    if (item >= 1 && item <= std::min(count, 26)) return item;
+  }
+  return 0;
+}
+
+struct Layout {
+  int x1, y1, x2, y2;
+  int firstItemRow;
+  int prefixWidth;
+};
+
+Layout MenuLayout(const MenuSpec& m) {
+  const int count = std::clamp(m.itemCount, 0, kMaxMenuItems);
+  int prefixWidth = 1;
+  for (int i = 1; i <= count; ++i)
+    prefixWidth = std::max(prefixWidth, static_cast<int>(MenuPrefix(count, i).size()));
+  int inner = std::max<int>(m.title.size(), m.subtitle.size());
+  for (int i = 0; i < count; ++i)
+    inner = std::max(inner, prefixWidth + 1 + static_cast<int>(m.items[i].size()));
+  inner = std::min(inner + 2, 76);  // a blank either side
+  int titleRows = (m.title.empty() ? 0 : 1) + (m.subtitle.empty() ? 0 : 1);
+  const int height = 2 + titleRows + (titleRows ? 1 : 0) + count;
+  const int width = inner + 2;
+  Layout l{};
+  l.x1 = m.x > 0 ? m.x : (kScreenCols - width) / 2 + 1;
+  l.y1 = m.y > 0 ? m.y : std::max(1, (kScreenRows - height) / 2 + 1);
+  l.x2 = l.x1 + width - 1;
+  l.y2 = l.y1 + height - 1;
+  l.firstItemRow = l.y1 + 1 + titleRows + (titleRows ? 1 : 0);
+  l.prefixWidth = prefixWidth;
+  return l;
+}
+
+void DrawItem(Kit& kit, const MenuSpec& m, const Layout& l, int item, bool bar) {
+  std::string prefix = MenuPrefix(m.itemCount, item);
+  prefix.resize(static_cast<std::size_t>(l.prefixWidth), ' ');
+  const std::string text = " " + prefix + " " + m.items[item - 1].str();
+  const int fg = bar ? m.barFg : m.itemFg;
+  const int bg = bar ? m.barBg : m.itemBg;
+  kit.WriteAt(l.x1 + 1, l.firstItemRow + item - 1, fg, bg, PadRight(text, l.x2 - l.x1 - 1, ' '));
+}
+
+void DrawMenu(Kit& kit, const MenuSpec& m, const Layout& l) {
+  kit.OpenWindow(l.x1, l.y1, l.x2, l.y2, m.titleFg, m.titleBg, m.frameStyle);
+  if (m.frameStyle == 5)
+    for (int x = l.x1; x <= l.x2; ++x) kit.screen.Put(x, l.y1, {223, Attr(m.titleFg, m.titleBg)});
+  int row = l.y1 + 1;
+  for (const auto* t : {&m.title, &m.subtitle}) {
+    if (t->empty()) continue;
+    kit.WriteBetween(l.x1 + 1, l.x2 - 1, row++, m.titleFg, m.titleBg, t->view());
+  }
+  if (row > l.y1 + 1) {
+    kit.FillArea(l.x1 + 1, row, l.x2 - 1, row, m.titleFg, m.titleBg, 196);
+  }
+  for (int i = 1; i <= m.itemCount; ++i) DrawItem(kit, m, l, i, false);
+}
+
+}  // namespace
+
+void ShowMenu(Kit& kit, MenuSpec& menu, bool transient, int& choice, int& code) {
+  menu.itemCount = std::clamp(menu.itemCount, 0, kMaxMenuItems);
+  const int count = menu.itemCount;
+  code = 0;
+  if (count == 0) {
+    code = 1;
+    return;
+  }
+  const Layout l = MenuLayout(menu);
+  const bool cursorWasVisible = kit.screen.cursorVisible;
+  DrawMenu(kit, menu, l);
+  kit.HideCursor();
+  int bar = std::clamp(choice, 1, count);
+  for (;;) {
+    DrawItem(kit, menu, l, bar, true);
+    const Key key = kit.ReadKey();
+    int next = bar;
+    if (const int item = ItemForPrefixKey(key, count)) {
+      choice = item;
+      break;
+    }
+    if (key.ch == 13) {
+      choice = bar;
+      break;
+    }
+    if (key.ch == 27) {
+      if (menu.AllowEsc) {
+        code = 1;
+        choice = bar;
+        break;
+      }
+      next = count;
+    } else if (key.ch == ' ') {
+      next = bar % count + 1;
+    } else if (key.ch == 0) {
+      switch (key.scan) {
+        case 72:  // Up
+        case 75:  // Left
+          next = bar == 1 ? count : bar - 1;
+          break;
+        case 80:  // Down
+        case 77:  // Right
+          next = bar % count + 1;
+          break;
+        case 71:  // Home
+          next = 1;
+          break;
+        case 79:  // End
+          next = count;
+          break;
+        default:
+          break;
+      }
+    }
+    if (next != bar) {
+      DrawItem(kit, menu, l, bar, false);
+      bar = next;
+    }
+  }
+  if (transient) {
+    kit.CloseWindow();
+  } else {
+    DrawItem(kit, menu, l, choice, true);
+    kit.screen.cursorVisible = cursorWasVisible;
+  }
+}
+
+}  // namespace inkpeek::ui

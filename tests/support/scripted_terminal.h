@@ -1,0 +1,86 @@
+#pragma once
+// A terminal for tests: plays a list of keys, records what was presented and the pauses asked
+// for, and never sleeps. When the keys run out ReadKey throws ui::InputEnded, so a test that
+// expects more input than it scripted fails instead of hanging.
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/screen.h"
+#include "ui/terminal.h"
+
+namespace inkpeek::testing {
+
+using ui::Key;
+
+// Keys of the DOS keyboard.
+inline constexpr Key kEnter{13, 0};
+inline constexpr Key kEsc{27, 0};
+inline constexpr Key kBackspace{8, 0};
+inline constexpr Key kTab{9, 0};
+inline constexpr Key kUp{0, 72};
+inline constexpr Key kDown{0, 80};
+inline constexpr Key kLeft{0, 75};
+inline constexpr Key kRight{0, 77};
+inline constexpr Key kHome{0, 71};
+inline constexpr Key kEnd{0, 79};
+inline constexpr Key kPgUp{0, 73};
+inline constexpr Key kPgDn{0, 81};
+inline constexpr Key kIns{0, 82};
+inline constexpr Key kDel{0, 83};
+inline constexpr Key F(int n) {
+  return Key{0, static_cast<std::uint8_t>(58 + n)};
+}  // F1-F10
+Key Alt(char letter);  // Alt-letter with its PC scan code
+
+// Each byte of `text` as an ordinary key.
+std::vector<Key> Keys(std::string_view text);
+
+class ScriptedTerminal : public ui::Terminal {
+ public:
+  ScriptedTerminal() = default;
+  explicit ScriptedTerminal(std::vector<Key> keys) { Add(std::move(keys)); }
+
+  void Add(std::vector<Key> keys);
+  void Add(Key key) { keys_.push_back(key); }
+  void Add(std::string_view text) { Add(Keys(text)); }
+
+  void Present(const ui::Screen& screen) override;
+  Key ReadKey() override;
+  void Pause(int ms) override { pauses.push_back(ms); }
+  void Bell() override { ++bells; }
+  void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
+  void Restore() override { ++restores; }
+
+  std::size_t KeysLeft() const { return keys_.size() - next_; }
+
+  // Called before each key is handed out, with the screen as last presented: lets a test act
+  // at a given moment (change a file while a screen waits, say).
+  std::function<void(std::size_t keyIndex, const ui::Screen&)> beforeKey;
+
+  ui::Screen last;  // the screen as last presented
+  int presents = 0;
+  std::vector<int> pauses;
+  int bells = 0;
+  int suspends = 0;
+  int resumes = 0;
+  int restores = 0;
+
+ private:
+  std::vector<Key> keys_;
+  std::size_t next_ = 0;
+};
+
+// Row y (1-25) of the screen, columns x1..x2, as its bytes.
+std::string RowText(const ui::Screen& s, int y, int x1 = 1, int x2 = ui::kScreenCols);
+// The whole screen as 25 lines of text, for failure messages.
+std::string ScreenDump(const ui::Screen& s);
+// The attribute of every cell of row y from x1 to x2 is `attr`.
+bool RowHasAttr(const ui::Screen& s, int y, int x1, int x2, std::uint8_t attr);
+// Position (column) of `text` on row y, or 0.
+int FindOnRow(const ui::Screen& s, int y, std::string_view text);
+
+}  // namespace inkpeek::testing
