@@ -2,6 +2,7 @@
 // The text-window kit: absolute writes into the cell screen, saved windows with frames and
 // shadows, message boxes and key reading through the one terminal seam.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 

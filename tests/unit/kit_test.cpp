@@ -1,0 +1,174 @@
+#include "ui/kit.h"
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_terminal.h"
+#include "ui/background.h"
+
+namespace inkpeek::ui {
+namespace {
+
+using testing::RowText;
+using testing::ScriptedTerminal;
+
+TEST(KitWrites, PositionsOfCentredAndBetween) {
+  ScriptedTerminal term;
+  Kit kit(term);
+  kit.WriteCentred(2, 15, 1, "Press F1 for Help");  // 17 characters
+  EXPECT_EQ(testing::FindOnRow(kit.screen, 2, "Press"), 32);
+  kit.WriteCentred(3, 15, 1, "Warning! Things get hairy with big files!");  // 41
+  EXPECT_EQ(testing::FindOnRow(kit.screen, 3, "Warning"), 20);
+  kit.WriteBetween(5, 75, 6, 15, 1, "Current Settings!");  // 17 in 71 columns
+  EXPECT_EQ(testing::FindOnRow(kit.screen, 6, "Current"), 5 + (71 - 17) / 2);
+  kit.WriteBetween(10, 12, 7, 15, 1, "longer than the gap");
+  EXPECT_EQ(testing::FindOnRow(kit.screen, 7, "longer"), 10);
+  EXPECT_EQ(kit.screen.At(32, 2).attr, Attr(15, 1));
+}
+
+TEST(KitWrites, TextRunsOnIntoTheNextRowAndIsCutTo80) {
+  ScriptedTerminal term;
+  Kit kit(term);
+  kit.WriteAt(78, 1, 7, 0, "abcde");
+  EXPECT_EQ(RowText(kit.screen, 1, 78, 80), "abc");
+  EXPECT_EQ(RowText(kit.screen, 2, 1, 2), "de");
+  kit.WriteAt(1, 25, 7, 0, std::string(85, 'z'));  // never past the last cell
+  EXPECT_EQ(RowText(kit.screen, 25), std::string(80, 'z'));
+  kit.WriteAt(1, 10, 7, 0, std::string(80, 'a') + "b");
+  EXPECT_EQ(kit.screen.At(1, 11).ch, ' ');
+  EXPECT_EQ(kit.screen.cursorX, 1);  // kit writes leave the cursor alone
+}
+
+TEST(KitWindows, FrameStylesAndShadow) {
+  struct Case {
+    int style;
+    std::uint8_t tl, tr, bl, br, h, v;
+  };
+  const Case cases[] = {
+      {0, ' ', ' ', ' ', ' ', ' ', ' '},      {1, 218, 191, 192, 217, 196, 179},
+      {2, 201, 187, 200, 188, 205, 186},      {3, 214, 183, 211, 189, 196, 186},
+      {4, 213, 184, 212, 190, 205, 179},      {6, 218, 191, 192, 217, 196, 179},
+      {'*', '*', '*', '*', '*', '*', '*'},
+  };
+  for (const Case& c : cases) {
+    ScriptedTerminal term;
+    Kit kit(term);
+    kit.FillArea(1, 1, 80, 25, 0, 1, 177);
+    kit.OpenWindow(20, 5, 30, 9, 15, 1, c.style);
+    const Screen& s = kit.screen;
+    SCOPED_TRACE(c.style);
+    EXPECT_EQ(s.At(20, 5).ch, c.tl);
+    EXPECT_EQ(s.At(30, 5).ch, c.tr);
+    EXPECT_EQ(s.At(20, 9).ch, c.bl);
+    EXPECT_EQ(s.At(30, 9).ch, c.br);
+    EXPECT_EQ(s.At(25, 5).ch, c.h);
+    EXPECT_EQ(s.At(25, 9).ch, c.h);
+    EXPECT_EQ(s.At(20, 7).ch, c.v);
+    EXPECT_EQ(s.At(30, 7).ch, c.v);
+    EXPECT_EQ(s.At(25, 7).ch, ' ');
+    EXPECT_EQ(s.At(25, 7).attr, Attr(15, 1));
+    const bool shadow = c.style >= 5 && c.style <= 9;
+    // Shadow: column X1-1 rows Y1+1..Y2+1 and row Y2+1 columns X1..X2-2.
+    EXPECT_EQ(s.At(19, 6).ch, shadow ? 219 : 177);
+    EXPECT_EQ(s.At(19, 10).ch, shadow ? 219 : 177);
+    EXPECT_EQ(s.At(28, 10).ch, shadow ? 219 : 177);
+    EXPECT_EQ(s.At(29, 10).ch, 177);
+    EXPECT_EQ(s.At(19, 5).ch, 177);
+    if (shadow) EXPECT_EQ(s.At(19, 6).attr, Attr(8, 0));
+    kit.CloseWindow();
+    for (int y = 1; y <= 25; ++y) ASSERT_EQ(RowText(s, y), std::string(80, '\xB1')) << y;
+  }
+}
+
+TEST(KitWindows, TheStackSavesTenAndDrawsTheRestUnsaved) {
+  ScriptedTerminal term;
+  Kit kit(term);
+  kit.FillArea(1, 1, 80, 25, 0, 1, 177);
+  for (int i = 0; i < 12; ++i) kit.OpenWindow(1 + i, 1 + i, 20 + i, 10 + i, 15, 1, 1);
+  EXPECT_EQ(kit.SavedWindows(), 10);
+  EXPECT_EQ(kit.screen.At(12, 12).ch, 218);  // the twelfth is drawn
+  for (int i = 0; i < 10; ++i) kit.CloseWindow();
+  EXPECT_EQ(kit.SavedWindows(), 0);
+  kit.CloseWindow();  // an empty stack: nothing
+  // The unsaved windows' cells outside the saved regions stay.
+  EXPECT_EQ(kit.screen.At(31, 21).ch, 217);
+  EXPECT_EQ(kit.screen.At(1, 1).ch, 177);
+}
+
+TEST(KitWindows, CloseRestoresCursorPositionAndVisibility) {
+  ScriptedTerminal term;
+  Kit kit(term);
+  kit.screen.cursorX = 7;
+  kit.screen.cursorY = 3;
+  kit.HideCursor();
+  kit.OpenWindow(10, 10, 20, 12, 15, 1, 2);
+  kit.ShowCursor();
+  kit.screen.cursorX = 11;
+  kit.CloseWindow();
+  EXPECT_EQ(kit.screen.cursorX, 7);
+  EXPECT_EQ(kit.screen.cursorY, 3);
+  EXPECT_FALSE(kit.screen.cursorVisible);
+}
+
+TEST(KitWindows, MessageBoxWaitsForAKeyAndRestores) {
+  ScriptedTerminal term({Key{'x', 0}});
+  Kit kit(term);
+  PaintBackground(kit);
+  kit.MessageBox(25, 12, 15, 4, 2, "File is too big!  Slam any key!");
+  EXPECT_EQ(RowText(term.last, 13, 25, 57), "\xBA" "File is too big!  Slam any key!\xBA");
+  EXPECT_EQ(term.last.At(26, 13).attr, Attr(15, 4));
+  EXPECT_EQ(term.last.At(57, 14).ch, 188);
+  EXPECT_EQ(RowText(kit.screen, 13), std::string(80, '\xB1'));
+}
+
+TEST(KitKeys, GetKeyCodes) {
+  const std::pair<int, int> cases[] = {
+      {15, 143}, {25, 153}, {30, 158}, {38, 166}, {44, 172}, {50, 178}, {59, 187}, {61, 189},
+      {68, 196}, {71, 199}, {72, 200}, {73, 201}, {75, 203}, {77, 205}, {79, 207}, {80, 208},
+      {81, 209}, {127, 255}, {128, 134}, {140, 146}, {14, -1},  {26, -1},  {39, -1}, {43, -1},
+      {51, -1},  {58, -1},  {69, -1},  {70, -1},  {74, -1},  {76, -1},  {78, -1},  {141, -1},
+  };
+  for (auto [scan, code] : cases) EXPECT_EQ(ExtendedKeyCode(scan), code) << scan;
+
+  // Skipped extended keys are read past; ordinary keys give their character.
+  ScriptedTerminal term({Key{0, 14}, Key{0, 61}, Key{'a', 0}, Key{0, 70}, testing::kEsc});
+  Kit kit(term);
+  EXPECT_EQ(kit.GetKey(), kKeyF3);
+  EXPECT_EQ(kit.GetKey(), 'a');
+  EXPECT_EQ(kit.GetKey(), kKeyEsc);
+}
+
+TEST(KitKeys, ReadKeyCharGivesZeroThenTheScanCode) {
+  ScriptedTerminal term({testing::kDown, Key{'e', 0}});
+  Kit kit(term);
+  EXPECT_EQ(kit.ReadKeyChar(), 0);
+  EXPECT_EQ(kit.ReadKeyChar(), 80);
+  EXPECT_EQ(kit.ReadKeyChar(), 'e');
+  EXPECT_THROW(kit.ReadKeyChar(), InputEnded);
+}
+
+TEST(KitStrings, PadLastStrip) {
+  EXPECT_EQ(PadRight("abc", 5, '.'), "abc..");
+  EXPECT_EQ(PadRight("abcdef", 4, '.'), "abcd");
+  EXPECT_EQ(LastChars(3, "abcdef"), "def");
+  EXPECT_EQ(LastChars(9, "abc"), "abc");
+  EXPECT_EQ(StripChar('L', ' ', "  a b  "), "a b  ");
+  EXPECT_EQ(StripChar('R', ' ', "  a b  "), "  a b");
+  EXPECT_EQ(StripChar('B', ' ', "  a b  "), "a b");
+  EXPECT_EQ(StripChar('A', ' ', "  a b  "), "ab");
+  EXPECT_EQ(StripChar('B', ' ', "    "), "");
+}
+
+TEST(KitBackground, PaintsTheShadeAndLeavesTheConsoleBlack) {
+  ScriptedTerminal term;
+  Kit kit(term);
+  kit.console.SetBackground(4);
+  PaintBackground(kit);
+  for (int y = 1; y <= 25; ++y) {
+    ASSERT_EQ(RowText(kit.screen, y), std::string(80, '\xB1'));
+    ASSERT_TRUE(testing::RowHasAttr(kit.screen, y, 1, 80, Attr(0, 1)));
+  }
+  EXPECT_EQ((kit.console.TextAttr() >> 4) & 7, 0);
+}
+
+}  // namespace
+}  // namespace inkpeek::ui
