@@ -45,7 +45,8 @@ struct DirEntry {
 };
 
 // The entries of directory `dir` whose names match `mask` (directories only when
-// `includeDirs`; "." never, ".." when `includeDirs` and `dir` is not the root).
+// `includeDirs`, and then all of them whatever the mask, so that a picker can walk the tree;
+// "." never, ".." when `includeDirs` and `dir` is not the root).
 // In directory order. Returns false when the directory cannot be read.
 bool ListDirectory(std::string_view dir, std::string_view mask, bool includeDirs,
                    std::vector<DirEntry>& out);
