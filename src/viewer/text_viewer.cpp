@@ -1,0 +1,179 @@
+#include "viewer/text_viewer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/files.h"
+#include "render/colour_text.h"
+#include "viewer/editor.h"
+
+namespace inkpeek::viewer {
+
+namespace {
+
+constexpr std::size_t kMaxLineLength = 100;
+constexpr std::int32_t kPageRows = 22;
+constexpr int kTextTop = 2;
+constexpr int kTextBottom = 23;
+constexpr int kStatusRow = 24;
+constexpr int kHelpRow = 25;
+constexpr int kLinesColumn = 50;
+constexpr int kLinesFieldWidth = 20;
+
+constexpr char kKeyEsc = 27;
+constexpr char kLineDown = 'P';
+constexpr char kLineUp = 'H';
+constexpr char kPageDown = 'Q';
+constexpr char kPageUp = 'I';
+
+constexpr std::string_view kHelp = "< \x18, \x19, PgUp, PgDn, <E>dit, ESC >";
+constexpr std::string_view kHelpWithAdd = "< \x18, \x19, PgUp, PgDn, <E>dit, <A>dd, ESC >";
+
+enum class Outcome { kLeave, kStartOver, kMissing };
+
+// The lines of one start, numbered from 1 as the keys count them. The buffer holds the whole
+// file, so 32-bit numbers: a daily log of several megabytes still counts right.
+struct Viewer {
+  App& app;
+  std::vector<std::string> lines;
+  std::int32_t lineCount = 0;
+  std::int32_t topLine = 1;
+
+  void WriteLine(std::int32_t number) { render::WriteColoured(app, lines[number - 1]); }
+
+  void DrawPage(std::int32_t first) {
+    ui::Console& console = app.kit.console;
+    console.ClearWindow();
+    // The line end comes first, so a full page scrolls the blank first row out of the window.
+    for (std::int32_t i = first; i <= first + kPageRows - 1 && i <= lineCount; ++i) {
+      console.NewLine();
+      WriteLine(i);
+    }
+  }
+
+  void LineDown() {
+    if (topLine + kPageRows - 1 >= lineCount) return;
+    ++topLine;
+    app.kit.console.MoveCursor(ui::kScreenCols, kPageRows);
+    app.kit.console.NewLine();
+    WriteLine(topLine + kPageRows - 1);
+  }
+
+  void LineUp() {
+    if (topLine <= 1) return;
+    --topLine;
+    app.kit.console.MoveCursor(1, 1);
+    app.kit.console.InsertLine();
+    WriteLine(topLine);
+  }
+
+  void PageDown() {
+    if (topLine >= lineCount - (kPageRows - 1)) return;
+    topLine = std::min(topLine + kPageRows, lineCount - (kPageRows - 1));
+    DrawPage(topLine);
+  }
+
+  void PageUp() {
+    if (topLine <= 1) return;
+    topLine = std::max(topLine - kPageRows, std::int32_t{1});
+    DrawPage(topLine);
+  }
+};
+
+void PaintBars(App& app, std::int32_t lineCount) {
+  ui::Kit& kit = app.kit;
+  ui::Console& console = kit.console;
+  const std::string blanks(ui::kScreenCols, ' ');
+  console.SetBackground(1);
+
+  kit.WriteBetween(1, ui::kScreenCols, 1, 1, 1, blanks);
+  kit.WriteCentred(1, 15, 1, std::string(kProgramTitle) + " " + kProgramVersion);
+
+  // Written at the cursor, not cut: a long name runs on and the count field covers part of it.
+  kit.WriteBetween(1, ui::kScreenCols, kStatusRow, 1, 1, blanks);
+  console.SetTextColour(14);
+  console.MoveCursor(1, kStatusRow);
+  console.WriteText("File: " + app.ViewFile);
+  console.MoveCursor(kLinesColumn, kStatusRow);
+  const std::string label = "Lines: ";
+  console.WriteText(std::string(kLinesFieldWidth - label.size(), ' ') + label);
+  console.WriteText(std::to_string(lineCount));
+
+  kit.WriteBetween(1, ui::kScreenCols, kHelpRow, 1, 1, blanks);
+  kit.WriteCentred(kHelpRow, 15, 1, app.AllowAdd ? kHelpWithAdd : kHelp);
+}
+
+Outcome RunOnce(App& app, const std::function<void(App&)>& addAction) {
+  ui::Console& console = app.kit.console;
+  console.ClearWindow();
+  console.SetBackground(0);
+  console.SetTextColour(0);
+  console.SetWindow(1, 1, ui::kScreenCols, ui::kScreenRows);
+  // Callers check first, so this is a guard: also after an edit or a post removed the file.
+  if (!platform::FileExists(app.ViewFile)) return Outcome::kMissing;
+
+  // A read error here ends the program: the file was just found to exist.
+  Viewer viewer{app, platform::ReadTextLines(app.ViewFile, kMaxLineLength)};
+  viewer.lineCount = static_cast<std::int32_t>(viewer.lines.size());
+
+  PaintBars(app, viewer.lineCount);
+  // Set once per start; from here only the colour codes of the text change it.
+  console.SetBackground(0);
+  console.SetTextColour(7);
+  console.SetWindow(1, kTextTop, ui::kScreenCols, kTextBottom);
+  viewer.topLine = 1;
+  viewer.DrawPage(1);
+
+  for (;;) {
+    // Extended keys act through their second code; the zero before it falls through.
+    switch (static_cast<char>(app.kit.ReadKeyChar())) {
+      case kKeyEsc:
+        return Outcome::kLeave;
+      case kLineDown:
+        viewer.LineDown();
+        break;
+      case kLineUp:
+        viewer.LineUp();
+        break;
+      case kPageDown:
+        viewer.PageDown();
+        break;
+      case kPageUp:
+        viewer.PageUp();
+        break;
+      case 'E':
+      case 'e':
+        console.ClearWindow();
+        RunEditor(app, app.config.EditorPath, app.ViewFile);
+        return Outcome::kStartOver;
+      case 'a':
+        if (!app.AllowAdd) break;
+        // Without an action this is a post abandoned at once: the file is shown afresh.
+        if (addAction) addAction(app);
+        return Outcome::kStartOver;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void ViewTextFile(App& app, const std::function<void(App&)>& addAction) {
+  Outcome outcome;
+  do {
+    outcome = RunOnce(app, addAction);
+  } while (outcome == Outcome::kStartOver);
+  if (outcome == Outcome::kMissing) return;
+  ui::Console& console = app.kit.console;
+  console.SetBackground(0);
+  console.SetTextColour(7);
+  console.SetWindow(1, 1, ui::kScreenCols, ui::kScreenRows);
+  console.ClearWindow();
+}
+
+}  // namespace inkpeek::viewer
