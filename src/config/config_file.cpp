@@ -1,6 +1,8 @@
 #include "config/config_file.h"
 
-#include <array>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "app/app.h"
 #include "platform/files.h"

@@ -1,0 +1,160 @@
+#include "config/settings_screen.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "config/config_file.h"
+#include "render/colour_text.h"
+#include "ui/background.h"
+#include "ui/field.h"
+
+namespace inkpeek::config {
+namespace {
+
+struct Setting {
+  char key;
+  const char* prompt;
+  int width;        // characters that can be typed
+  bool clearFirst;  // an alias starts a new screen shared with its path
+  const char* fallback;
+  const char* label;  // 30 characters with its colour codes, 20 columns on the screen
+  std::string_view (*get)(const ProgramConfig&);
+  void (*set)(ProgramConfig&, std::string_view);
+};
+
+// In prompt order, which is also the order of the rows on the settings screen.
+const std::array<Setting, 10> kSettings{{
+    {'F', " Enter your first name: ", 54, false, "your first name",
+     "`%<`@F`%>`! First name    `$: ", [](const ProgramConfig& c) { return c.FirstName.view(); },
+     [](ProgramConfig& c, std::string_view v) { c.FirstName = v; }},
+    {'L', " Enter your last name: ", 55, false, "your last name",
+     "`%<`@L`%>`! Last name     `$: ", [](const ProgramConfig& c) { return c.LastName.view(); },
+     [](ProgramConfig& c, std::string_view v) { c.LastName = v; }},
+    {'B', " Enter your bbs name: ", 56, false, "bbs name",
+     "`%<`@B`%>`! BBS name      `$: ", [](const ProgramConfig& c) { return c.BbsName.view(); },
+     [](ProgramConfig& c, std::string_view v) { c.BbsName = v; }},
+    {'1', " First game alias : ", 25, true, "First game alias", "`%<`@1`%>`! 1st game aka  `$: ",
+     [](const ProgramConfig& c) { return c.Games[0].Alias.view(); },
+     [](ProgramConfig& c, std::string_view v) { c.Games[0].Alias = v; }},
+    {'2', " FULL path to the first LORD game: ", 43, false, "FULL path to the first LORD game",
+     "`%<`@2`%>`! 1st game path `$: ",
+     [](const ProgramConfig& c) { return c.Games[0].Path.view(); },
+     [](ProgramConfig& c, std::string_view v) { c.Games[0].Path = v; }},
+    {'3', " Second game alias : ", 25, true, "Second game alias", "`%<`@3`%>`! 2nd game aka  `$: ",
+     [](const ProgramConfig& c) { return c.Games[1].Alias.view(); },
+     [](ProgramConfig& c, std::string_view v) { c.Games[1].Alias = v; }},
+    {'4', " FULL path to the second LORD game: ", 42, false, "FULL path to the second LORD game",
+     "`%<`@4`%>`! 2nd game path `$: ",
+     [](const ProgramConfig& c) { return c.Games[1].Path.view(); },
+     [](ProgramConfig& c, std::string_view v) { c.Games[1].Path = v; }},
+    {'5', " Third game alias : ", 25, true, "Third game alias", "`%<`@5`%>`! 3rd game aka  `$: ",
+     [](const ProgramConfig& c) { return c.Games[2].Alias.view(); },
+     [](ProgramConfig& c, std::string_view v) { c.Games[2].Alias = v; }},
+    {'6', " FULL path to the third LORD game: ", 43, false, "FULL path to the third LORD game",
+     "`%<`@6`%>`! 3rd game path `$: ",
+     [](const ProgramConfig& c) { return c.Games[2].Path.view(); },
+     [](ProgramConfig& c, std::string_view v) { c.Games[2].Path = v; }},
+    {'E', " Text editor PATH and NAME: ", 50, false, "Full path and file name of text editor",
+     "`%<`@E`%>`! Editor        `$: ", [](const ProgramConfig& c) { return c.EditorPath.view(); },
+     [](ProgramConfig& c, std::string_view v) { c.EditorPath = v; }},
+}};
+
+constexpr int kPromptRow = 10;
+constexpr int kFirstValueRow = 8;
+constexpr int kLabelColumn = 10;
+// Columns between the value's start (30) and the window's right frame (75).
+constexpr int kValueColumns = 45;
+
+const Setting* FindSetting(char key) {
+  for (const Setting& s : kSettings)
+    if (s.key == key) return &s;
+  return nullptr;
+}
+
+void ClearScreen(App& app) {
+  ui::Console& console = app.kit.console;
+  console.SetWindow(1, 1, ui::kScreenCols, ui::kScreenRows);
+  console.SetBackground(0);
+  console.ClearWindow();
+}
+
+void Prompt(App& app, const Setting& s) {
+  if (s.clearFirst) ClearScreen(app);
+  // A prompt starts empty; Esc leaves it empty, and empty means the default text.
+  std::string text;
+  ui::ReadField(app.kit, 1, kPromptRow, s.width, s.prompt, 2, text);
+  s.set(app.config, text.empty() ? std::string_view(s.fallback) : std::string_view(text));
+}
+
+// A value with its colour codes, cut to `columns` shown characters so that a long path does
+// not run over the frame.
+std::string FitColumns(std::string_view text, int columns) {
+  std::string out;
+  int shown = 0;
+  for (std::size_t i = 0; i < text.size() && shown < columns; ++i) {
+    out += text[i];
+    if (text[i] == '`') {
+      if (i + 1 < text.size()) out += text[++i];
+    } else {
+      ++shown;
+    }
+  }
+  return out;
+}
+
+int UpperCase(int key) {
+  return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
+
+}  // namespace
+
+void PromptSettings(App& app, bool all, char key) {
+  if (all) {
+    ClearScreen(app);
+    for (const Setting& s : kSettings) Prompt(app, s);
+    SaveConfig(app);
+    return;
+  }
+  const Setting* s = FindSetting(key);
+  if (s == nullptr) return;
+  ClearScreen(app);
+  Prompt(app, *s);
+}
+
+void SettingsScreen(App& app) {
+  ui::Kit& kit = app.kit;
+  for (bool done = false; !done;) {
+    ui::PaintBackground(kit);
+    kit.OpenWindow(5, 5, 75, 21, 15, 1, 2);
+    app.DirectWriteColours.bg = 1;
+    kit.WriteBetween(5, 75, 6, 15, 1, "Current Settings!");
+    int row = kFirstValueRow;
+    for (const Setting& s : kSettings) {
+      kit.console.MoveCursor(kLabelColumn, row++);
+      render::WriteColouredDirect(
+          app, std::string(s.label) + FitColumns(s.get(app.config), kValueColumns));
+    }
+    kit.WriteBetween(5, 75, 19, 15, 1, "Select item to update or press ESC to quit!");
+
+    // Keys that name no value are ignored.
+    const Setting* chosen = nullptr;
+    while (chosen == nullptr) {
+      const int key = UpperCase(kit.GetKey());
+      if (key == ui::kKeyEsc) break;
+      if (key < 128) chosen = FindSetting(static_cast<char>(key));
+    }
+    if (chosen != nullptr) {
+      PromptSettings(app, false, chosen->key);
+    } else {
+      SaveConfig(app);
+      done = true;
+    }
+    // Closed before the next pass paints, so the window stack never fills.
+    kit.CloseWindow();
+  }
+  LoadConfig(app);
+}
+
+}  // namespace inkpeek::config
