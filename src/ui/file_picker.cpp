@@ -1,0 +1,654 @@
+#include "ui/file_picker.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <new>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace inkpeek::ui {
+namespace {
+
+using platform::DirEntry;
+
+// Scan codes of the keys the list reads.
+enum Scan : std::uint8_t {
+  kScanAltE = 18,
+  kScanAltR = 19,
+  kScanAltT = 20,
+  kScanAltO = 24,
+  kScanAltS = 31,
+  kScanAltZ = 44,
+  kScanAltC = 46,
+  kScanAltB = 48,
+  kScanAltN = 49,
+  kScanF1 = 59,
+  kScanF3 = 61,
+  kScanHome = 71,
+  kScanUp = 72,
+  kScanPgUp = 73,
+  kScanLeft = 75,
+  kScanRight = 77,
+  kScanEnd = 79,
+  kScanDown = 80,
+  kScanPgDn = 81,
+  kScanDel = 83,
+};
+
+// A short-view cell: a blank and room for an 8.3 name with the directory mark.
+constexpr int kShortCellWidth = 14;
+constexpr int kMaxShortColumns = 5;  // what fits in a zoomed box
+// The long view around the name: a leading blank, then blank, size, two blanks, date (10),
+// two blanks, time (5) and a trailing blank.
+constexpr int kSizeWidth = 9;
+constexpr int kLongFixedWidth = 1 + 1 + kSizeWidth + 2 + 10 + 2 + 5 + 1;
+constexpr int kLongMinInner = kLongFixedWidth + 13;
+constexpr int kEntryWidth = 50;
+
+constexpr int kBoxFg = 14;
+constexpr int kBoxBg = 1;
+constexpr int kFileFg = 7;
+constexpr int kDirFg = 15;
+constexpr int kBarFg = 15;
+constexpr int kBarBg = 4;
+constexpr int kHelpFg = 0;
+constexpr int kHelpKeyFg = 1;
+constexpr int kHelpBg = 7;
+constexpr int kEntryFg = 15;
+constexpr int kEntryBg = 3;
+constexpr std::uint8_t kUpArrow = 24;
+constexpr std::uint8_t kDownArrow = 25;
+
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (!out.empty() && !IsSeparator(out.back())) out += platform::kPathSeparator;
+  out += name;
+  return out;
+}
+
+// The directory above `dir` and the name of `dir` in it (empty when unknown); nothing at the
+// root. Paths are taken as written, so a relative game path still goes up.
+std::optional<std::string> ParentDir(std::string_view dir, std::string& child) {
+  child.clear();
+  std::string d(dir);
+  while (d.size() > 1 && IsSeparator(d.back())) d.pop_back();
+  if (d.empty()) return std::string("..");
+  if (d.size() == 1 && IsSeparator(d[0])) return std::nullopt;
+  const auto sep = d.find_last_of("/\\");
+  const std::string last = sep == std::string::npos ? d : d.substr(sep + 1);
+  if (last == "." || last == "..") return JoinPath(d, "..");
+  child = last;
+  if (sep == std::string::npos) return std::string(".");
+  if (sep == 0) return d.substr(0, 1);
+  return d.substr(0, sep);
+}
+
+// A name fitted into `width` columns; a cut name ends in '~' so that it does not pass for
+// another.
+std::string Fit(std::string_view name, int width) {
+  if (width <= 0) return {};
+  if (static_cast<int>(name.size()) <= width) return std::string(name);
+  return std::string(name.substr(0, static_cast<std::size_t>(width - 1))) + '~';
+}
+
+std::string PadLeft(std::string s, int width) {
+  if (static_cast<int>(s.size()) < width)
+    s.insert(0, static_cast<std::size_t>(width) - s.size(), ' ');
+  return s;
+}
+
+std::string TwoDigits(int n) {
+  return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+}
+
+struct Item {
+  DirEntry entry;
+  std::string upperName;
+  std::string upperExt;
+  int dosIndex = 0;
+  bool parent = false;  // ".."
+};
+
+struct Layout {
+  int x1, y1, x2, y2;  // the list box with its frame
+  int inner;           // columns inside the frame
+  int rows;            // list rows
+  int cols;            // entries per row
+  int cellWidth;
+  int panelY1;  // top row of the header panel, 0 without one
+};
+
+class Picker {
+ public:
+  Picker(Kit& kit, std::string_view dir, std::string_view mask)
+      : kit_(kit), opts_(kit.pickFile), dir_(dir), mask_(mask) {
+    longView_ = opts_.longView;
+    sort_ = opts_.sort;
+    descending_ = opts_.descending;
+  }
+
+  std::string Run(int& code) {
+    kit_.PickFileLeft = false;
+    try {
+      if (!Load(dir_)) {
+        code = kPickIoError;
+        return {};
+      }
+      if (items_.empty() && !opts_.typedNameEntry) {
+        code = kPickNothing;
+        return {};
+      }
+      saved_ = kit_.screen;
+      saved_->scrollHints.clear();
+      kit_.HideCursor();
+      std::string result = Loop(code);
+      Finish();
+      return result;
+    } catch (const std::bad_alloc&) {
+      if (started()) Finish();
+      code = kPickNoMemory;
+      return {};
+    }
+  }
+
+ private:
+  bool started() const { return saved_.has_value(); }
+
+  void Finish() {
+    if (opts_.restoreScreen) {
+      CopyCells(*saved_, kit_.screen);
+      kit_.screen.cursorX = saved_->cursorX;
+      kit_.screen.cursorY = saved_->cursorY;
+      kit_.screen.cursorShape = saved_->cursorShape;
+    }
+    kit_.screen.cursorVisible = saved_->cursorVisible;
+  }
+
+  static void CopyCells(const Screen& from, Screen& to) {
+    for (int y = 1; y <= kScreenRows; ++y)
+      for (int x = 1; x <= kScreenCols; ++x) to.Put(x, y, from.At(x, y));
+  }
+
+  // Reads `dir` through the mask; the list is kept as it was when that fails.
+  bool Load(const std::string& dir) {
+    std::vector<DirEntry> entries;
+    if (!platform::ListDirectory(dir, mask_, opts_.directories, entries)) return false;
+    std::vector<Item> items;
+    items.reserve(entries.size());
+    for (auto& e : entries) {
+      Item it;
+      it.upperName = UpperAscii(e.name);
+      const auto dot = e.name.rfind('.');
+      if (dot != std::string::npos && dot > 0) it.upperExt = UpperAscii(e.name.substr(dot + 1));
+      it.parent = e.isDir && e.name == "..";
+      it.dosIndex = static_cast<int>(items.size());
+      it.entry = std::move(e);
+      items.push_back(std::move(it));
+    }
+    items_ = std::move(items);
+    dir_ = dir;
+    order_.resize(items_.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    Sort();
+    bar_ = 0;
+    topRow_ = 0;
+    return true;
+  }
+
+  // Directories first, ".." at the very top; the bar stays on the entry it was on.
+  void Sort() {
+    const int current = order_.empty() ? -1 : order_[static_cast<std::size_t>(bar_)];
+    std::sort(order_.begin(), order_.end(), [this](int a, int b) { return Before(a, b); });
+    if (current >= 0)
+      bar_ = static_cast<int>(std::find(order_.begin(), order_.end(), current) - order_.begin());
+  }
+
+  bool Before(int a, int b) const {
+    const Item& x = items_[static_cast<std::size_t>(a)];
+    const Item& y = items_[static_cast<std::size_t>(b)];
+    if (x.parent != y.parent) return x.parent;
+    if (x.entry.isDir != y.entry.isDir) return x.entry.isDir;
+    int c = 0;
+    auto by = [&c](const auto& l, const auto& r) {
+      if (c == 0 && l != r) c = l < r ? -1 : 1;
+    };
+    switch (sort_) {
+      case FileSort::kDos:
+        break;
+      case FileSort::kName:
+        break;
+      case FileSort::kExtension:
+        by(x.upperExt, y.upperExt);
+        break;
+      case FileSort::kSize:
+        by(x.entry.size, y.entry.size);
+        break;
+      case FileSort::kTime:
+        by(x.entry.mtime, y.entry.mtime);
+        break;
+    }
+    if (sort_ != FileSort::kDos) {
+      by(x.upperName, y.upperName);
+      by(x.entry.name, y.entry.name);
+    }
+    by(x.dosIndex, y.dosIndex);
+    return descending_ ? c > 0 : c < 0;
+  }
+
+  int count() const { return static_cast<int>(order_.size()); }
+  const Item& ItemAt(int pos) const {
+    return items_[static_cast<std::size_t>(order_[static_cast<std::size_t>(pos)])];
+  }
+
+  Layout ComputeLayout() const {
+    Layout l{};
+    const int panelRows = opts_.headerPanel ? 3 : 0;
+    const int shortCols = std::clamp(opts_.shortColumns, 1, kMaxShortColumns);
+    if (zoomed_) {
+      l.x1 = 1;
+      l.inner = kScreenCols - 2;
+      l.y1 = 1 + panelRows;
+      l.rows = kScreenRows - l.y1 - 1;
+      l.cols = longView_ ? 1 : kMaxShortColumns;
+    } else {
+      const int shortInner = shortCols * kShortCellWidth;
+      l.inner = longView_ ? std::max(shortInner, kLongMinInner) : shortInner;
+      l.x1 = std::clamp(opts_.left, 1, kScreenCols - l.inner - 1);
+      l.rows = std::clamp(opts_.rows, 1, kScreenRows - 2 - panelRows);
+      l.y1 = std::clamp(opts_.top, 1, kScreenRows - l.rows - 1 - panelRows) + panelRows;
+      l.cols = longView_ ? 1 : shortCols;
+    }
+    l.cellWidth = l.inner / l.cols;
+    l.x2 = l.x1 + l.inner + 1;
+    l.y2 = l.y1 + l.rows + 1;
+    l.panelY1 = panelRows ? l.y1 - panelRows : 0;
+    return l;
+  }
+
+  void KeepBarVisible(const Layout& l) {
+    const int totalRows = (count() + l.cols - 1) / l.cols;
+    const int barRow = bar_ / l.cols;
+    if (barRow < topRow_) topRow_ = barRow;
+    if (barRow >= topRow_ + l.rows) topRow_ = barRow - l.rows + 1;
+    topRow_ = std::clamp(topRow_, 0, std::max(0, totalRows - l.rows));
+  }
+
+  std::string SortLabel() const {
+    static constexpr const char* kNames[] = {"DOS", "Name", "Ext", "Size", "Time"};
+    return std::string(kNames[static_cast<int>(sort_)]) +
+           static_cast<char>(descending_ ? kDownArrow : kUpArrow);
+  }
+
+  // Pieces joined by blanks as long as they fit in `width`.
+  static std::string Fitting(const std::vector<std::string>& pieces, int width) {
+    std::string out;
+    for (const auto& p : pieces) {
+      const std::string next = out.empty() ? p : out + "  " + p;
+      if (static_cast<int>(next.size()) > width) break;
+      out = next;
+    }
+    return out;
+  }
+
+  void WriteFrameTitle(const Layout& l, int y, const std::string& text) {
+    if (text.empty()) return;
+    kit_.WriteAt(l.x1 + 2, y, kBoxFg, kBoxBg, " " + text + " ");
+  }
+
+  std::string DirTitle(int width) const { return LastChars(width, dir_); }
+
+  std::string Status(int width) const {
+    int files = 0;
+    for (const auto& it : items_) files += it.entry.isDir ? 0 : 1;
+    return Fitting({mask_, SortLabel(), std::to_string(files) + (files == 1 ? " file" : " files")},
+                   width);
+  }
+
+  void DrawAll() {
+    const Layout l = ComputeLayout();
+    KeepBarVisible(l);
+    CopyCells(*saved_, kit_.screen);
+    const int titleRoom = l.inner - 4;
+    if (l.panelY1) {
+      kit_.FillArea(l.x1 + 1, l.panelY1 + 1, l.x2 - 1, l.panelY1 + 1, kBoxFg, kBoxBg, ' ');
+      kit_.DrawFrame(l.x1, l.panelY1, l.x2, l.panelY1 + 2, kBoxFg, kBoxBg, 1);
+      kit_.WriteAt(l.x1 + 2, l.panelY1 + 1, kBoxFg, kBoxBg,
+                   Fitting({DirTitle(l.inner - 2 - static_cast<int>(mask_.size()) - 2), mask_},
+                           l.inner - 2));
+    }
+    kit_.DrawFrame(l.x1, l.y1, l.x2, l.y2, kBoxFg, kBoxBg, 1);
+    if (l.panelY1) {
+      WriteFrameTitle(l, l.y2, Status(titleRoom));
+    } else {
+      WriteFrameTitle(l, l.y1, DirTitle(titleRoom));
+      WriteFrameTitle(l, l.y2, Status(titleRoom));
+    }
+    DrawList(l);
+  }
+
+  void DrawList(const Layout& l) {
+    kit_.FillArea(l.x1 + 1, l.y1 + 1, l.x2 - 1, l.y2 - 1, kFileFg, kBoxBg, ' ');
+    if (count() == 0) {
+      kit_.WriteAt(l.x1 + 2, l.y1 + 1, kBoxFg, kBoxBg, Fit("No files match", l.inner - 2));
+      return;
+    }
+    for (int r = 0; r < l.rows; ++r) {
+      for (int c = 0; c < l.cols; ++c) {
+        const int pos = (topRow_ + r) * l.cols + c;
+        if (pos >= count()) return;
+        const Item& it = ItemAt(pos);
+        const bool bar = pos == bar_;
+        const int fg = bar ? kBarFg : (it.entry.isDir ? kDirFg : kFileFg);
+        const int bg = bar ? kBarBg : kBoxBg;
+        const std::string text = longView_ ? LongRow(it, l.inner) : ShortCell(it, l.cellWidth);
+        kit_.WriteAt(l.x1 + 1 + c * l.cellWidth, l.y1 + 1 + r, fg, bg, text);
+      }
+    }
+  }
+
+  static std::string ShortCell(const Item& it, int width) {
+    const int room = width - 2;
+    const std::string label =
+        it.entry.isDir ? Fit(it.entry.name, room - 1) + '\\' : Fit(it.entry.name, room);
+    return PadRight(" " + label, width, ' ');
+  }
+
+  static std::string LongRow(const Item& it, int inner) {
+    const int nameWidth = inner - kLongFixedWidth;
+    std::string row = " " + PadRight(Fit(it.entry.name, nameWidth), nameWidth, ' ') + " ";
+    row += PadLeft(it.entry.isDir ? "<DIR>" : std::to_string(it.entry.size), kSizeWidth);
+    row += "  ";
+    const std::time_t t = it.entry.mtime;
+    const std::tm* tm = t != 0 ? std::localtime(&t) : nullptr;
+    if (tm != nullptr) {
+      row += TwoDigits(tm->tm_mon + 1) + "-" + TwoDigits(tm->tm_mday) + "-" +
+             PadLeft(std::to_string(tm->tm_year + 1900), 4) + "  " + TwoDigits(tm->tm_hour) + ":" +
+             TwoDigits(tm->tm_min);
+    }
+    return PadRight(row, inner, ' ');
+  }
+
+  // The bar's moves; `cols` entries make one row of the list.
+  void Move(std::uint8_t scan) {
+    const Layout l = ComputeLayout();
+    const int n = count();
+    if (n == 0) return;
+    const int page = l.rows * l.cols;
+    switch (scan) {
+      case kScanUp:
+        if (bar_ >= l.cols) bar_ -= l.cols;
+        break;
+      case kScanDown:
+        if (bar_ + l.cols < n)
+          bar_ += l.cols;
+        else if (bar_ / l.cols < (n - 1) / l.cols)
+          bar_ = n - 1;
+        break;
+      case kScanLeft:
+        if (bar_ > 0) --bar_;
+        break;
+      case kScanRight:
+        if (bar_ < n - 1) ++bar_;
+        break;
+      case kScanPgUp:
+        bar_ = bar_ >= page ? bar_ - page : bar_ % l.cols;
+        topRow_ = std::max(0, topRow_ - l.rows);
+        break;
+      case kScanPgDn:
+        bar_ = std::min(n - 1, bar_ + page);
+        topRow_ += l.rows;
+        break;
+      case kScanHome:
+        bar_ = 0;
+        break;
+      case kScanEnd:
+        bar_ = n - 1;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void ChangeInto(const Item& it) {
+    if (it.parent) {
+      GoUp();
+      return;
+    }
+    if (!Load(JoinPath(dir_, it.entry.name))) kit_.terminal().Bell();
+  }
+
+  void GoUp() {
+    std::string child;
+    const auto parent = ParentDir(dir_, child);
+    if (!parent) return;
+    if (!Load(*parent)) {
+      kit_.terminal().Bell();
+      return;
+    }
+    // Back on the directory we came from.
+    const std::string upperChild = UpperAscii(child);
+    for (int pos = 0; pos < count(); ++pos)
+      if (ItemAt(pos).entry.isDir && ItemAt(pos).upperName == upperChild) bar_ = pos;
+  }
+
+  void ShowHelp() {
+    std::vector<std::pair<std::string, std::string>> lines = {
+        {"Up Down Left Right", "move the bar"},
+        {"PgUp PgDn", "a page up or down"},
+        {"Home End", "the first or the last entry"},
+        {"Enter", opts_.directories ? "choose the file, enter the directory" : "choose the file"},
+        {"Space", "short or long view"},
+        {"Alt-N", "sort by name"},
+        {"Alt-E", "sort by extension"},
+        {"Alt-S", "sort by size"},
+        {"Alt-T", "sort by time"},
+        {"Alt-O", "DOS order (as in the directory)"},
+        {"Alt-R", "reverse the order"},
+        {"Alt-Z", "zoom to the whole screen and back"},
+    };
+    if (opts_.directories) {
+      lines.push_back({"Alt-C", "change into the highlighted directory"});
+      lines.push_back({"Alt-B", "back up one directory level"});
+    }
+    if (opts_.typedNameEntry)
+      lines.push_back({"Any character", "type a file name or a mask (* ?)"});
+    lines.push_back({opts_.escLeaves ? "Esc  F3" : "F3", "leave the list"});
+    lines.push_back({"F1", "this help"});
+    constexpr int kKeyWidth = 20;
+    int width = 0;
+    for (const auto& [k, d] : lines)
+      width = std::max(width, kKeyWidth + static_cast<int>(d.size()));
+    const std::string closeNote = "Any key closes this help";
+    const int height = static_cast<int>(lines.size()) + 4;  // frame, blank row, close note
+    const int x1 = (kScreenCols - (width + 4)) / 2 + 1;
+    const int x2 = x1 + width + 3;
+    const int y1 = (kScreenRows - height) / 2 + 1;
+    const int y2 = y1 + height - 1;
+    const bool saved = kit_.SavedWindows() < Kit::kMaxSavedWindows;
+    kit_.OpenWindow(x1, y1, x2, y2, kHelpFg, kHelpBg, 7);
+    kit_.WriteBetween(x1, x2, y1, kHelpFg, kHelpBg, " Keys of the file list ");
+    int y = y1 + 1;
+    for (const auto& [k, d] : lines) {
+      kit_.WriteAt(x1 + 2, y, kHelpKeyFg, kHelpBg, k);
+      kit_.WriteAt(x1 + 2 + kKeyWidth, y++, kHelpFg, kHelpBg, d);
+    }
+    kit_.WriteBetween(x1, x2, y2 - 1, kHelpKeyFg, kHelpBg, closeNote);
+    kit_.ReadKey();
+    if (saved) kit_.CloseWindow();
+  }
+
+  // The file-name entry, opened by a typed character; nothing when it is left with Esc or
+  // left empty.
+  std::optional<std::string> ReadEntry(std::uint8_t first) {
+    const Layout l = ComputeLayout();
+    const int x1 = (kScreenCols - (kEntryWidth + 4)) / 2 + 1;
+    const int x2 = x1 + kEntryWidth + 3;
+    const int y1 = std::clamp((l.y1 + l.y2) / 2 - 1, 1, kScreenRows - 3);
+    const bool saved = kit_.SavedWindows() < Kit::kMaxSavedWindows;
+    kit_.OpenWindow(x1, y1, x2, y1 + 2, kEntryFg, kEntryBg, 7);
+    kit_.WriteBetween(x1, x2, y1, kEntryFg, kEntryBg, kEnterFilenamePrompt);
+    std::string text(1, static_cast<char>(first));
+    int cursor = 1;
+    std::optional<std::string> result;
+    for (bool done = false; !done;) {
+      const std::string shown(text);
+      kit_.WriteAt(x1 + 2, y1 + 1, 0, 7,
+                   shown + std::string(static_cast<std::size_t>(kEntryWidth) - shown.size(),
+                                       static_cast<char>(kit_.field.fill)));
+      kit_.screen.cursorX = x1 + 2 + std::min(cursor, kEntryWidth - 1);
+      kit_.screen.cursorY = y1 + 1;
+      kit_.ShowCursor();
+      const Key k = kit_.ReadKey();
+      if (k.ch == 13) {
+        const std::string typed = StripChar('B', ' ', text);
+        if (!typed.empty()) result = typed;
+        done = true;
+      } else if (k.ch == 27) {
+        done = true;
+      } else if (k.ch == 8) {
+        if (cursor > 0) text.erase(static_cast<std::size_t>(--cursor), 1);
+      } else if (k.ch >= 32 && k.ch != 127) {
+        if (static_cast<int>(text.size()) < kEntryWidth)
+          text.insert(static_cast<std::size_t>(cursor++), 1, static_cast<char>(k.ch));
+      } else if (k.ch == 0) {
+        const int len = static_cast<int>(text.size());
+        if (k.scan == kScanLeft && cursor > 0) --cursor;
+        if (k.scan == kScanRight && cursor < len) ++cursor;
+        if (k.scan == kScanHome) cursor = 0;
+        if (k.scan == kScanEnd) cursor = len;
+        if (k.scan == kScanDel && cursor < len) text.erase(static_cast<std::size_t>(cursor), 1);
+      }
+    }
+    kit_.HideCursor();
+    if (saved) kit_.CloseWindow();
+    return result;
+  }
+
+  std::string Leave(int& code) {
+    code = kPickLeft;
+    kit_.PickFileLeft = true;
+    return {};
+  }
+
+  std::string Chosen(std::string_view name, int& code) {
+    code = kPickChosen;
+    return JoinPath(dir_, name).substr(0, 80);
+  }
+
+  void SetSort(FileSort sort) {
+    sort_ = sort;
+    Sort();
+  }
+
+  std::string Loop(int& code) {
+    for (;;) {
+      DrawAll();
+      const Key k = kit_.ReadKey();
+      if (k.ch == 0) {
+        switch (k.scan) {
+          case kScanF3:
+            return Leave(code);
+          case kScanF1:
+            ShowHelp();
+            break;
+          case kScanAltO:
+            SetSort(FileSort::kDos);
+            break;
+          case kScanAltN:
+            SetSort(FileSort::kName);
+            break;
+          case kScanAltE:
+            SetSort(FileSort::kExtension);
+            break;
+          case kScanAltS:
+            SetSort(FileSort::kSize);
+            break;
+          case kScanAltT:
+            SetSort(FileSort::kTime);
+            break;
+          case kScanAltR:
+            descending_ = !descending_;
+            Sort();
+            break;
+          case kScanAltZ:
+            zoomed_ = !zoomed_;
+            break;
+          case kScanAltC:
+            if (opts_.directories && count() > 0 && ItemAt(bar_).entry.isDir)
+              ChangeInto(ItemAt(bar_));
+            break;
+          case kScanAltB:
+            if (opts_.directories) GoUp();
+            break;
+          default:
+            Move(k.scan);
+            break;
+        }
+        continue;
+      }
+      if (k.ch == 27) {
+        if (opts_.escLeaves) return Leave(code);
+      } else if (k.ch == 13) {
+        if (count() == 0) continue;
+        const Item& it = ItemAt(bar_);
+        if (!it.entry.isDir) return Chosen(it.entry.name, code);
+        if (opts_.directories) ChangeInto(it);
+      } else if (k.ch == ' ') {
+        longView_ = !longView_;
+      } else if (opts_.typedNameEntry && k.ch > 32 && k.ch != 127) {
+        const auto typed = ReadEntry(k.ch);
+        if (!typed) continue;
+        if (typed->find_first_of("*?") == std::string::npos) return Chosen(*typed, code);
+        mask_ = *typed;
+        if (!Load(dir_)) {
+          code = kPickIoError;
+          return {};
+        }
+      }
+    }
+  }
+
+  Kit& kit_;
+  const PickFileOptions opts_;
+  std::string dir_;
+  std::string mask_;
+  std::vector<Item> items_;
+  std::vector<int> order_;  // positions in the list -> items_, in sorted order
+  int bar_ = 0;             // position of the bar in order_
+  int topRow_ = 0;          // first list row shown
+  bool longView_ = false;
+  bool zoomed_ = false;
+  FileSort sort_ = FileSort::kName;
+  bool descending_ = false;
+  std::optional<Screen> saved_;
+};
+
+}  // namespace
+
+std::string PickFile(Kit& kit, std::string_view dir, std::string_view mask, int& code) {
+  // The options live for one call only.
+  struct ResetOptions {
+    Kit& kit;
+    ~ResetOptions() { kit.pickFile = {}; }
+  } reset{kit};
+  Picker picker(kit, dir, mask);
+  return picker.Run(code);
+}
+
+}  // namespace inkpeek::ui
