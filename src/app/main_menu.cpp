@@ -3,10 +3,16 @@
 #include <array>
 
 #include "config/config_file.h"
+#include "config/select_game.h"
+#include "config/settings_screen.h"
+#include "game/board_post.h"
+#include "game/roster.h"
 #include "platform/files.h"
 #include "render/title_screen.h"
 #include "ui/background.h"
 #include "ui/menu.h"
+#include "viewer/file_choosers.h"
+#include "viewer/text_viewer.h"
 
 namespace inkpeek {
 namespace {
@@ -53,8 +59,31 @@ Outcome ViewGameText(App& app, const char* name, bool allowAdd, bool garden) {
   if (!CanOpenFile(app)) return Outcome::kRefused;
   app.AllowAdd = allowAdd;
   app.GardenFormat = garden;
-  // The viewer lands with its own change.
+  if (allowAdd)
+    viewer::ViewTextFile(app, [](App& a) { game::PostToBoard(a); });
+  else
+    viewer::ViewTextFile(app);
   return Outcome::kDone;
+}
+
+void EditConfiguration(App& app) {
+  if (!config::ConfigPresent()) {
+    config::PromptSettings(app, true, ' ');
+    config::SettingsScreen(app);
+  } else {
+    config::LoadConfig(app);
+    config::SettingsScreen(app);
+    config::SaveConfig(app);
+    config::LoadConfig(app);
+  }
+  MakeGameOneCurrent(app);
+}
+
+void BrowseRoster(App& app, bool byHandle) {
+  app.kit.ListTopItem = 1;
+  app.kit.ListCurrentItem = 1;
+  app.RosterByHandle = byHandle;
+  game::BrowseMailByPlayer(app);
 }
 
 Outcome RunEntry(App& app, int item) {
@@ -62,6 +91,16 @@ Outcome RunEntry(App& app, int item) {
   if (item == 12) return Outcome::kQuit;
   if (item != 10 && !configured) return Outcome::kRefused;
   switch (item) {
+    case 1:
+      app.FileMask = "MAIL*.DAT";
+      viewer::ChooseMailFile(app);
+      return Outcome::kDone;
+    case 2:
+      BrowseRoster(app, true);
+      return Outcome::kDone;
+    case 3:
+      BrowseRoster(app, false);
+      return Outcome::kDone;
     case 4:
       return ViewGameText(app, "DARKBAR.TXT", true, false);
     case 5:
@@ -72,8 +111,17 @@ Outcome RunEntry(App& app, int item) {
       return ViewGameText(app, "BAR.TXT", true, false);
     case 8:
       return ViewGameText(app, "DIRT.TXT", false, false);
+    case 9:
+      app.FileMask = "*.*";
+      viewer::ChooseAnyFile(app);
+      return Outcome::kDone;
+    case 10:
+      EditConfiguration(app);
+      return Outcome::kDone;
+    case 11:
+      config::SelectGame(app);
+      return Outcome::kDone;
     default:
-      // Entries whose screens have not landed yet lead straight back to the menu.
       return Outcome::kRefused;
   }
 }

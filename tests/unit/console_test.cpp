@@ -79,7 +79,7 @@ TEST_F(ConsoleTest, InsertLineAndClearLineEndStayInsideTheWindow) {
   EXPECT_EQ(RowText(scr, 6, 1, 4), "    ");
   con.MoveCursor(3, 4);
   con.ClearLineEnd();
-  EXPECT_EQ(RowText(scr, 4, 1, 4), "ro  ");
+  EXPECT_EQ(RowText(scr, 5, 1, 4), "ro  ");  // window row 4 is screen row 5
 }
 
 TEST_F(ConsoleTest, CursorMovesAreWindowRelativeAndIgnoredOutside) {

@@ -44,9 +44,9 @@ TEST(KitWindows, FrameStylesAndShadow) {
     std::uint8_t tl, tr, bl, br, h, v;
   };
   const Case cases[] = {
-      {0, ' ', ' ', ' ', ' ', ' ', ' '},      {1, 218, 191, 192, 217, 196, 179},
-      {2, 201, 187, 200, 188, 205, 186},      {3, 214, 183, 211, 189, 196, 186},
-      {4, 213, 184, 212, 190, 205, 179},      {6, 218, 191, 192, 217, 196, 179},
+      {0, ' ', ' ', ' ', ' ', ' ', ' '},   {1, 218, 191, 192, 217, 196, 179},
+      {2, 201, 187, 200, 188, 205, 186},   {3, 214, 183, 211, 189, 196, 186},
+      {4, 213, 184, 212, 190, 205, 179},   {6, 218, 191, 192, 217, 196, 179},
       {'*', '*', '*', '*', '*', '*', '*'},
   };
   for (const Case& c : cases) {
@@ -73,7 +73,9 @@ TEST(KitWindows, FrameStylesAndShadow) {
     EXPECT_EQ(s.At(28, 10).ch, shadow ? 219 : 177);
     EXPECT_EQ(s.At(29, 10).ch, 177);
     EXPECT_EQ(s.At(19, 5).ch, 177);
-    if (shadow) EXPECT_EQ(s.At(19, 6).attr, Attr(8, 0));
+    if (shadow) {
+      EXPECT_EQ(s.At(19, 6).attr, Attr(8, 0));
+    }
     kit.CloseWindow();
     for (int y = 1; y <= 25; ++y) ASSERT_EQ(RowText(s, y), std::string(80, '\xB1')) << y;
   }
@@ -114,7 +116,9 @@ TEST(KitWindows, MessageBoxWaitsForAKeyAndRestores) {
   Kit kit(term);
   PaintBackground(kit);
   kit.MessageBox(25, 12, 15, 4, 2, "File is too big!  Slam any key!");
-  EXPECT_EQ(RowText(term.last, 13, 25, 57), "\xBA" "File is too big!  Slam any key!\xBA");
+  EXPECT_EQ(RowText(term.last, 13, 25, 57),
+            "\xBA"
+            "File is too big!  Slam any key!\xBA");
   EXPECT_EQ(term.last.At(26, 13).attr, Attr(15, 4));
   EXPECT_EQ(term.last.At(57, 14).ch, 188);
   EXPECT_EQ(RowText(kit.screen, 13), std::string(80, '\xB1'));
@@ -122,10 +126,10 @@ TEST(KitWindows, MessageBoxWaitsForAKeyAndRestores) {
 
 TEST(KitKeys, GetKeyCodes) {
   const std::pair<int, int> cases[] = {
-      {15, 143}, {25, 153}, {30, 158}, {38, 166}, {44, 172}, {50, 178}, {59, 187}, {61, 189},
-      {68, 196}, {71, 199}, {72, 200}, {73, 201}, {75, 203}, {77, 205}, {79, 207}, {80, 208},
-      {81, 209}, {127, 255}, {128, 134}, {140, 146}, {14, -1},  {26, -1},  {39, -1}, {43, -1},
-      {51, -1},  {58, -1},  {69, -1},  {70, -1},  {74, -1},  {76, -1},  {78, -1},  {141, -1},
+      {15, 143}, {25, 153},  {30, 158},  {38, 166},  {44, 172}, {50, 178}, {59, 187}, {61, 189},
+      {68, 196}, {71, 199},  {72, 200},  {73, 201},  {75, 203}, {77, 205}, {79, 207}, {80, 208},
+      {81, 209}, {127, 255}, {128, 134}, {140, 146}, {14, -1},  {26, -1},  {39, -1},  {43, -1},
+      {51, -1},  {58, -1},   {69, -1},   {70, -1},   {74, -1},  {76, -1},  {78, -1},  {141, -1},
   };
   for (auto [scan, code] : cases) EXPECT_EQ(ExtendedKeyCode(scan), code) << scan;
 

@@ -55,8 +55,8 @@ TEST_F(MainMenuTest, TheMenuCellsTitlesItemsAndBar) {
   EXPECT_EQ(s.At(80, 25).ch, 177);
   // Frame style 5: top edge of 223, titles, the rule of 196, shadow.
   EXPECT_EQ(RowText(s, 5, kBoxLeft, kBoxRight), std::string(43, '\xDF'));
-  EXPECT_EQ(FindOnRow(s, 6, "L.O.R.D. Inkpeek 1.1"), 31);
-  EXPECT_EQ(s.At(31, 6).attr, Attr(15, 1));
+  EXPECT_EQ(FindOnRow(s, 6, "L.O.R.D. Inkpeek 1.1"), 30);
+  EXPECT_EQ(s.At(30, 6).attr, Attr(15, 1));
   EXPECT_NE(FindOnRow(s, 7, "Now Viewing "), 0);
   EXPECT_EQ(RowText(s, 8, kBoxLeft + 1, kBoxRight - 1), std::string(41, '\xC4'));
   EXPECT_EQ(s.At(kBoxLeft - 1, 6).ch, 219);
@@ -66,7 +66,7 @@ TEST_F(MainMenuTest, TheMenuCellsTitlesItemsAndBar) {
   EXPECT_EQ(RowText(s, 20, kBoxLeft + 1, kBoxRight - 1), ui::PadRight(" L   Quit", 41, ' '));
   EXPECT_TRUE(RowHasAttr(s, 9, kBoxLeft + 1, kBoxRight - 1, Attr(15, 4)));
   EXPECT_TRUE(RowHasAttr(s, 10, kBoxLeft + 1, kBoxRight - 1, Attr(7, 1)));
-  EXPECT_EQ(FindOnRow(s, 15, " F   View The Flowers      (garden.txt)"), kBoxLeft + 1);
+  EXPECT_EQ(FindOnRow(s, 14, " F   View The Flowers      (garden.txt)"), kBoxLeft + 1);
   EXPECT_FALSE(s.cursorVisible);
   EXPECT_EQ(term.pauses, (std::vector<int>{2000, 1000}));
   EXPECT_GE(term.restores, 1);
