@@ -1,0 +1,83 @@
+#include "game/roster.h"
+
+#include <algorithm>
+
+#include "app/app.h"
+#include "platform/files.h"
+#include "render/colour_text.h"
+#include "ui/background.h"
+#include "ui/list_picker.h"
+#include "viewer/text_viewer.h"
+
+namespace inkpeek::game {
+namespace {
+
+constexpr std::size_t kHandleOffset = 0;
+constexpr std::size_t kHandleMax = 20;
+constexpr std::size_t kRealNameOffset = 21;
+
+// A length-prefixed string at `offset` of the record: at most `max` characters and never past
+// the record's end, whatever its length byte says.
+std::string_view FieldAt(std::string_view record, std::size_t offset, std::size_t max) {
+  const std::size_t stored = static_cast<unsigned char>(record[offset]);
+  const std::size_t room = record.size() - offset - 1;
+  return record.substr(offset + 1, std::min({stored, max, room}));
+}
+
+}  // namespace
+
+std::vector<std::string> ParseRoster(std::string_view data, bool byHandle) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at + kPlayerRecordSize <= data.size() && names.size() < kMaxRosterNames;
+       at += kPlayerRecordSize) {
+    const std::string_view record = data.substr(at, kPlayerRecordSize);
+    const std::string handle = render::StripColourCodes(FieldAt(record, kHandleOffset, kHandleMax));
+    if (handle == "X") continue;
+    const std::string_view name =
+        byHandle ? std::string_view(handle) : FieldAt(record, kRealNameOffset, kPlayerRecordSize);
+    names.emplace_back(name.substr(0, kRosterNameMax));
+  }
+  return names;
+}
+
+std::vector<std::string> LoadRoster(App& app) {
+  return ParseRoster(platform::ReadWholeFile(GameFile(app, "PLAYER.DAT")), app.RosterByHandle);
+}
+
+void RosterKeyHook(ui::Kit& kit, int& key, int /*current*/) {
+  if (key == ui::kKeyF3) kit.ListStop = true;
+}
+
+void BrowseMailByPlayer(App& app) {
+  if (!platform::FileExists(GameFile(app, "PLAYER.DAT"))) return;
+  const std::vector<std::string> names = LoadRoster(app);
+  // With nobody listed the bar would stand on nobody and lead to MAIL0.DAT.
+  if (names.empty()) return;
+  ui::Kit& kit = app.kit;
+  for (;;) {
+    kit.ListStop = false;
+    kit.console.ClearWindow();
+    ui::PaintBackground(kit);
+    ui::ResetListSettings(kit);
+    kit.list.rows = 15;
+    kit.list.topRow = 2;
+    kit.list.leftMark = 26;
+    kit.list.rightMark = ' ';
+    kit.list.tagging = false;
+    kit.list.keyHook = [&kit](int& key, int current) { RosterKeyHook(kit, key, current); };
+    kit.WriteCentred(20, 14, 1, "Press F3 to exit!");
+    ui::PickFromList(kit, names, static_cast<int>(kRosterNameMax), static_cast<int>(names.size()));
+
+    // The mail number is the place in the list, not the record number.
+    const int mail = kit.ListCurrentItem - 1;
+    app.ViewFile = GameFile(app, "MAIL" + std::to_string(mail) + ".DAT");
+    if (kit.ListStop) return;
+    if (platform::FileExists(app.ViewFile) && platform::FileSize(app.ViewFile) != 0) {
+      viewer::ViewTextFile(app);
+    } else {
+      kit.MessageBox(22, 10, 15, 4, 2, " Player has no mail, press a key! ");
+    }
+  }
+}
+
+}  // namespace inkpeek::game

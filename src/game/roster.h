@@ -1,0 +1,36 @@
+#pragma once
+// The game's players from PLAYER.DAT, and the sysop's way to their mail by name.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/kit.h"
+
+namespace inkpeek {
+struct App;
+}
+
+namespace inkpeek::game {
+
+inline constexpr std::size_t kPlayerRecordSize = 236;
+// The pick list counts its items in 8 bits.
+inline constexpr std::size_t kMaxRosterNames = 255;
+inline constexpr std::size_t kRosterNameMax = 60;
+
+// The names listed from the bytes of a PLAYER.DAT, in file order: each whole record whose handle
+// without colour codes is not "X" gives its handle without colour codes (byHandle) or its real
+// name as stored, cut to 60. At most 255 names; a partial record at the end is not listed.
+std::vector<std::string> ParseRoster(std::string_view data, bool byHandle);
+
+// The roster of the current game, by app.RosterByHandle. A read error ends the program.
+std::vector<std::string> LoadRoster(App& app);
+
+// The list's hook: F3 stops the list.
+void RosterKeyHook(ui::Kit& kit, int& key, int current);
+
+// Lists the players and shows the mail of the one chosen, again and again until F3. Returns at
+// once when PLAYER.DAT is missing or lists nobody.
+void BrowseMailByPlayer(App& app);
+
+}  // namespace inkpeek::game
