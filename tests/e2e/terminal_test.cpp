@@ -1,0 +1,275 @@
+// The real program in a pseudo-terminal: what the sysop's terminal shows, how keys, resizes and
+// signals reach it, and what it leaves behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_support.h"
+
+namespace inkpeek::testing {
+namespace {
+
+constexpr char32_t kShade = U'\u2592';
+const std::string kMenuTitle = "L.O.R.D. Inkpeek 1.1";
+const std::string kFirstItem = "View mail by raw mail##.dat";
+const std::string kQuitItem = "  Quit";
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<PtySession> Start(int cols, int rows, std::vector<std::string> env = {},
+                                    bool ignoreHangUp = false) {
+    PtyOptions options;
+    options.argv = {INKPEEK_BINARY};
+    options.workDir = demo_.Path();
+    options.cols = cols;
+    options.rows = rows;
+    options.env = std::move(env);
+    options.ignoreHangUp = ignoreHangUp;
+    auto session = std::make_unique<PtySession>(options);
+    EXPECT_TRUE(session->Started()) << session->Error();
+    return session;
+  }
+
+  static void WaitForMenu(PtySession& s, bool colour = true) {
+    ASSERT_TRUE(s.WaitUntil([&] { return MenuShown(s, colour); })) << s.ScreenText();
+  }
+
+  // The row of the highlight bar: the menu row with a cell in bright white on red.
+  static int BarRow(const PtySession& s) {
+    for (int y = 1; y <= 25 && y <= s.Rows(); ++y) {
+      for (int x = 1; x <= 80 && x <= s.Cols(); ++x) {
+        CellColours c = s.ColoursAt(x, y);
+        if (c.bg == 4 && c.fg == 15 && s.CharAt(x, y) != U' ') return y;
+      }
+    }
+    return 0;
+  }
+
+  // The menu is up and drawn to the end: rows go out top to bottom, the shaded corner last.
+  static bool MenuShown(const PtySession& s, bool colour = true) {
+    return s.FindRow(kMenuTitle) != 0 && s.FindRow(kQuitItem) != 0 && (!colour || BarRow(s) != 0) &&
+           s.CharAt(80, 25) == kShade;
+  }
+
+  static bool BarOn(const PtySession& s, const std::string& item) {
+    int row = BarRow(s);
+    return row != 0 && s.RowText(row).find(item) != std::string::npos;
+  }
+
+  // Esc moves the bar to Quit, Enter chooses it; the program ends after its closing title screen.
+  static void QuitFromMenu(PtySession& s) {
+    s.SendKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(s.WaitUntil([&] { return BarOn(s, kQuitItem); })) << s.ScreenText();
+    s.SendKey(VTERM_KEY_ENTER);
+    std::optional<int> code = s.WaitExit();
+    ASSERT_TRUE(code.has_value()) << "still running:\n" << s.ScreenText();
+    EXPECT_EQ(*code, 0);
+  }
+
+  static void ExpectRestored(const PtySession& s) {
+    EXPECT_FALSE(s.AltScreen()) << "the alternate screen was not left";
+    EXPECT_TRUE(s.CursorVisible()) << "the cursor was left hidden";
+  }
+
+  ScratchDir demo_{std::string(INKPEEK_SOURCE_DIR) + "/demo"};
+};
+
+TEST_F(TerminalTest, MenuInColourAtTopLeftThenQuitRestoresTerminal) {
+  auto s = Start(80, 25);
+  WaitForMenu(*s);
+
+  // The shaded background: character 177 in black on blue, from the very first cell.
+  EXPECT_EQ(s->CharAt(1, 1), kShade);
+  CellColours corner = s->ColoursAt(1, 1);
+  EXPECT_EQ(corner.fg, 0);
+  EXPECT_EQ(corner.bg, 1);
+  EXPECT_EQ(s->CharAt(80, 25), kShade);
+  EXPECT_FALSE(s->CursorVisible());
+
+  // The bar starts on the first item, bright white on red; the other items grey on blue.
+  ASSERT_TRUE(BarOn(*s, kFirstItem)) << s->ScreenText();
+  int quitRow = s->FindRow(kQuitItem);
+  int quitCol = static_cast<int>(s->RowCodePoints(quitRow).find(U"Quit")) + 1;
+  CellColours quit = s->ColoursAt(quitCol, quitRow);
+  EXPECT_EQ(quit.fg, 7);
+  EXPECT_EQ(quit.bg, 1);
+
+  QuitFromMenu(*s);
+  ExpectRestored(*s);
+}
+
+TEST_F(TerminalTest, CursorKeysMoveTheBar) {
+  auto s = Start(80, 25);
+  WaitForMenu(*s);
+  ASSERT_TRUE(BarOn(*s, kFirstItem));
+
+  struct Step {
+    VTermKey key;
+    std::string barOn;
+  };
+  const std::vector<Step> steps = {
+      {VTERM_KEY_DOWN, "View mail by player handle"},
+      {VTERM_KEY_END, kQuitItem},
+      {VTERM_KEY_HOME, kFirstItem},
+      {VTERM_KEY_UP, kQuitItem},  // wraps round
+      {VTERM_KEY_DOWN, kFirstItem},
+  };
+  for (const Step& step : steps) {
+    s->SendKey(step.key);
+    EXPECT_TRUE(s->WaitUntil([&] { return BarOn(*s, step.barOn); }))
+        << "key " << step.key << " should put the bar on \"" << step.barOn << "\"\n"
+        << s->ScreenText();
+  }
+  QuitFromMenu(*s);
+}
+
+struct LookCase {
+  const char* term;
+  int cols;
+  int rows;
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) {
+  *os << "TERM=" << c.term << " " << c.cols << "x" << c.rows;
+}
+
+class TerminalLookTest : public TerminalTest, public ::testing::WithParamInterface<LookCase> {};
+
+// A bigger terminal shows the screen at the top-left and black around it, in 16 colours or, on
+// an 8-colour terminal, with the bright half as bold.
+TEST_P(TerminalLookTest, ScreenAtTopLeftRestBlack) {
+  const LookCase& c = GetParam();
+  auto s = Start(c.cols, c.rows, {std::string("TERM=") + c.term});
+  WaitForMenu(*s);
+  EXPECT_LE(s->FindRow(kMenuTitle), 25);
+  EXPECT_EQ(s->CharAt(1, 1), kShade);
+  EXPECT_EQ(s->CharAt(80, 25), kShade);
+  EXPECT_EQ(s->ColoursAt(80, 25).bg, 1);
+  EXPECT_EQ(s->ColoursAt(80, 25).fg, 0);
+  for (auto [x, y] :
+       {std::pair{81, 1}, std::pair{c.cols, 25}, std::pair{1, 26}, std::pair{c.cols, c.rows}}) {
+    EXPECT_EQ(s->CharAt(x, y), U' ') << x << "," << y;
+    EXPECT_EQ(s->ColoursAt(x, y).bg, 0) << x << "," << y;
+  }
+  EXPECT_TRUE(BarOn(*s, kFirstItem)) << s->ScreenText();
+  QuitFromMenu(*s);
+  ExpectRestored(*s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalLookTest,
+                         ::testing::Values(LookCase{"xterm-256color", 100, 30},
+                                           LookCase{"xterm", 90, 28}),
+                         [](const auto& info) {
+                           std::string name = info.param.term;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+TEST_F(TerminalTest, WithoutColoursEveryTextStillShows) {
+  auto s = Start(80, 25, {"TERM=xterm-mono"});
+  WaitForMenu(*s, false);
+  EXPECT_EQ(s->CharAt(1, 1), kShade);
+  EXPECT_NE(s->FindRow(kFirstItem), 0);
+  // The bar stands out by brightness; the bar row is the one in bold.
+  int row = s->FindRow(kFirstItem);
+  int col = static_cast<int>(s->RowCodePoints(row).find(U"View")) + 1;
+  EXPECT_TRUE(s->ColoursAt(col, row).bold);
+  int quitRow = s->FindRow(kQuitItem);
+  int quitCol = static_cast<int>(s->RowCodePoints(quitRow).find(U"Quit")) + 1;
+  EXPECT_FALSE(s->ColoursAt(quitCol, quitRow).bold);
+  s->SendKey(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(s->WaitUntil([&] { return s->ColoursAt(quitCol, quitRow).bold; })) << s->ScreenText();
+  s->SendKey(VTERM_KEY_ENTER);
+  EXPECT_EQ(s->WaitExit(), 0);
+  ExpectRestored(*s);
+}
+
+// Without a UTF-8 locale every cell goes out as printable ASCII: shades and blocks as '#'.
+TEST_F(TerminalTest, AsciiStandInsOutsideUtf8Locale) {
+  auto s = Start(80, 25, {"LC_ALL=C", "LANG=C"});
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return s->FindRow(kMenuTitle) != 0 && BarRow(*s) != 0 && s->CharAt(80, 25) == U'#';
+  })) << s->ScreenText();
+  EXPECT_EQ(s->CharAt(1, 1), U'#');
+  for (int y = 1; y <= 25; ++y) {
+    for (char32_t c : s->RowCodePoints(y)) {
+      EXPECT_TRUE(c >= 32 && c < 127)
+          << "U+" << std::hex << static_cast<unsigned>(c) << " on row " << std::dec << y;
+    }
+  }
+  const std::string& out = s->RawOutput();
+  EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char c) { return (c & 0x80) != 0; }))
+      << "bytes above 127 were sent";
+  QuitFromMenu(*s);
+}
+
+TEST_F(TerminalTest, TooSmallTerminalShowsNoticeUntilEnlarged) {
+  auto s = Start(80, 24);
+  ASSERT_TRUE(s->WaitForText("Enlarge the window")) << s->ScreenText();
+  std::string notice = s->RowText(s->FindRow("Enlarge"));
+  EXPECT_NE(notice.find("80x25"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("80x24"), std::string::npos) << notice;
+  EXPECT_FALSE(MenuShown(*s));
+
+  s->Resize(80, 25);
+  WaitForMenu(*s);
+  EXPECT_EQ(s->CharAt(1, 1), kShade);
+  EXPECT_EQ(s->FindRow("Enlarge"), 0);
+
+  // Shrunk again while the menu waits for a key, then enlarged past 80x25.
+  s->Resize(79, 25);
+  ASSERT_TRUE(s->WaitForText("this terminal is 79x25")) << s->ScreenText();
+  s->Resize(100, 30);
+  WaitForMenu(*s);
+  EXPECT_EQ(s->CharAt(80, 25), kShade);
+  EXPECT_EQ(s->CharAt(100, 30), U' ');
+  EXPECT_TRUE(BarOn(*s, kFirstItem)) << s->ScreenText();
+  QuitFromMenu(*s);
+  ExpectRestored(*s);
+}
+
+TEST_F(TerminalTest, TerminatingSignalRestoresTerminal) {
+  for (int signo : {SIGTERM, SIGINT}) {
+    auto s = Start(80, 25);
+    WaitForMenu(*s);
+    ASSERT_TRUE(s->AltScreen());
+    s->Signal(signo);
+    std::optional<int> code = s->WaitExit();
+    ASSERT_TRUE(code.has_value()) << "signal " << signo << " did not end the program";
+    EXPECT_EQ(*code, 128 + signo);
+    ExpectRestored(*s);
+  }
+}
+
+TEST_F(TerminalTest, LostTerminalEndsTheProgram) {
+  // With SIGHUP ignored (nohup) the lost terminal shows as failing reads: no spinning, an end.
+  for (bool ignoreHangUp : {false, true}) {
+    auto s = Start(80, 25, {}, ignoreHangUp);
+    WaitForMenu(*s);
+    s->HangUp();
+    std::optional<int> code = s->WaitExit();
+    ASSERT_TRUE(code.has_value()) << "still running after the hang-up, ignoreHangUp "
+                                  << ignoreHangUp;
+    EXPECT_EQ(*code, ignoreHangUp ? 1 : 128 + SIGHUP);
+  }
+}
+
+TEST_F(TerminalTest, UnknownTerminalTypeGivesOneLineAndTouchesNothing) {
+  auto s = Start(80, 25, {"TERM=no-such-terminal-type"});
+  std::optional<int> code = s->WaitExit();
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 1);
+  const std::string& out = s->RawOutput();
+  EXPECT_NE(out.find("no-such-terminal-type"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "escape sequences were sent: " << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+}  // namespace
+}  // namespace inkpeek::testing
