@@ -1,0 +1,97 @@
+#include "render/colour_text.h"
+
+#include "app/app.h"
+
+namespace inkpeek::render {
+namespace {
+
+constexpr std::size_t kTextMax = 255;
+constexpr char kBacktick = '`';
+
+std::string_view Cut(std::string_view text) {
+  return text.substr(0, kTextMax);
+}
+
+// The colour of a code character, or -1 when it is no code. The caret (black) is a code only
+// for the direct writer.
+int CodeColour(char code, bool caretIsBlack) {
+  if (code >= '1' && code <= '9') return code - '0';
+  switch (code) {
+    case '0':
+      return 10;
+    case '!':
+      return 11;
+    case '@':
+      return 12;
+    case '#':
+      return 13;
+    case '$':
+      return 14;
+    case '%':
+      return 15;
+    case '^':
+      return caretIsBlack ? 0 : -1;
+    default:
+      return -1;
+  }
+}
+
+// The split both writers share: the pieces between codes go to writePiece, each code's
+// colour to setColour. A backtick eats the character after it whatever that is; a backtick
+// at the very end is dropped.
+template <typename WritePiece, typename SetColour>
+void SplitAtCodes(std::string_view text, bool caretIsBlack, WritePiece writePiece,
+                  SetColour setColour) {
+  std::string_view rest = Cut(text);
+  for (auto tick = rest.find(kBacktick); tick != std::string_view::npos;
+       tick = rest.find(kBacktick)) {
+    writePiece(rest.substr(0, tick));
+    if (tick + 1 < rest.size()) {
+      const int colour = CodeColour(rest[tick + 1], caretIsBlack);
+      if (colour >= 0) setColour(colour);
+      rest.remove_prefix(tick + 2);
+    } else {
+      rest.remove_prefix(tick + 1);
+    }
+  }
+  writePiece(rest);
+}
+
+}  // namespace
+
+void WriteColoured(App& app, std::string_view text) {
+  ui::Console& console = app.kit.console;
+  SplitAtCodes(
+      text, false, [&](std::string_view piece) { console.WriteText(piece); },
+      [&](int colour) { console.SetTextColour(colour); });
+}
+
+void WriteColouredDirect(App& app, std::string_view text) {
+  DirectColours& colours = app.DirectWriteColours;
+  SplitAtCodes(
+      text, true,
+      [&](std::string_view piece) {
+        app.kit.WriteAtCursor(piece, ui::Attr(colours.fg, colours.bg));
+      },
+      [&](int colour) { colours.fg = colour; });
+}
+
+std::string StripColourCodes(std::string_view text) {
+  std::string out;
+  SplitAtCodes(
+      text, true, [&](std::string_view piece) { out.append(piece); }, [](int) {});
+  return out;
+}
+
+int CountColourCodes(std::string_view text) {
+  int count = 0;
+  std::string_view rest = Cut(text);
+  for (auto tick = rest.find(kBacktick); tick != std::string_view::npos;
+       tick = rest.find(kBacktick)) {
+    ++count;
+    rest.remove_prefix(std::min(tick + 2, rest.size()));
+  }
+  return count;
+}
+
+}  // namespace inkpeek::render

@@ -1,0 +1,29 @@
+#pragma once
+// Game text with backtick colour codes: a backtick and the character after it select the
+// foreground of the text that follows. Texts are taken as at most 255 characters, like every
+// string of the program; a longer text is cut to its first 255.
+#include <string>
+#include <string_view>
+
+namespace inkpeek {
+struct App;
+}
+
+namespace inkpeek::render {
+
+// Through the console text stream at the cursor (wrapping and scrolling in the console window);
+// a code sets the console's foreground, keeps its background and switches blinking off.
+void WriteColoured(App& app, std::string_view text);
+
+// Straight into the screen at the cursor in app.DirectWriteColours; each piece is cut to 80
+// characters and the cursor moves behind it unless that lies past column 80. Here the caret
+// code is black.
+void WriteColouredDirect(App& app, std::string_view text);
+
+// The text without its codes: every backtick goes together with the character after it.
+std::string StripColourCodes(std::string_view text);
+
+// How many codes StripColourCodes removes; a backtick at the very end counts as one.
+int CountColourCodes(std::string_view text);
+
+}  // namespace inkpeek::render
