@@ -1,5 +1,7 @@
 #include "render/colour_text.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 
 namespace inkpeek::render {
