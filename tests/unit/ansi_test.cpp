@@ -33,6 +33,10 @@ struct SequenceCase {
   int row;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class AnsiSequenceTest : public AnsiTest, public ::testing::WithParamInterface<SequenceCase> {};
 
 TEST_P(AnsiSequenceTest, LeavesTheAttributeAndTheCursor) {

@@ -21,6 +21,10 @@ struct StripCase {
   int codes;
 };
 
+void PrintTo(const StripCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class StripColourCodesTest : public ::testing::TestWithParam<StripCase> {};
 
 TEST_P(StripColourCodesTest, RemovesEachBacktickWithTheCharacterAfterIt) {
@@ -58,6 +62,10 @@ struct ColouredCase {
   std::vector<Shown> cells;  // from column 1 of row 1
   std::uint8_t endAttr;
 };
+
+void PrintTo(const ColouredCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WriteColouredTest : public ::testing::TestWithParam<ColouredCase> {};
 
