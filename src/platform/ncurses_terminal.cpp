@@ -21,7 +21,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/ncurses_cp437.h"
+#include "platform/cp437.h"
 
 namespace inkpeek::platform {
 namespace {

@@ -1,5 +1,7 @@
 #include "e2e/pty_support.h"
 
+#include "platform/cp437.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -52,24 +54,6 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overri
   }
   env.insert(env.end(), wanted.begin(), wanted.end());
   return env;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 int ColourIndex(const VTermColor& c) {
@@ -350,7 +334,7 @@ std::u32string PtySession::RowCodePoints(int row) const {
 
 std::string PtySession::RowText(int row) const {
   std::string out;
-  for (char32_t c : RowCodePoints(row)) AppendUtf8(out, c);
+  for (char32_t c : RowCodePoints(row)) platform::AppendUtf8(out, c);
   return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Code page 437 glyphs for the real terminal: every byte of a cell has a printable stand-in, so
-// no byte of file content can reach the terminal as a control character.
+// Code page 437 glyphs: every byte of a cell has a printable stand-in, so no byte of file
+// content can reach the terminal as a control character.
 #include <cstdint>
+#include <string>
 
 namespace inkpeek::platform {
 
@@ -15,5 +16,8 @@ char Cp437ToAscii(std::uint8_t byte);
 
 // The code page 437 byte showing `ch` (ASCII maps to itself), or -1 when there is none.
 int UnicodeToCp437(char32_t ch);
+
+// Appends `ch` to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t ch);
 
 }  // namespace inkpeek::platform
