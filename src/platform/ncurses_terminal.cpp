@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/cp437.h"
+#include "platform/ncurses_keys.h"
 
 namespace inkpeek::platform {
 namespace {
@@ -46,72 +47,6 @@ constexpr int kMaxFailedReads = 3;
 constexpr std::array<short, 8> kDosToCurses = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                COLOR_YELLOW, COLOR_WHITE};
-
-ui::Key Extended(int scan) {
-  return ui::Key{0, static_cast<std::uint8_t>(scan)};
-}
-
-// The DOS scan code of an extended key that curses reports as a key code.
-std::optional<ui::Key> DecodeKeyCode(wint_t code) {
-  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10))) {
-    return Extended(59 + static_cast<int>(code - KEY_F(1)));
-  }
-  switch (code) {
-    case KEY_UP:
-      return Extended(72);
-    case KEY_DOWN:
-      return Extended(80);
-    case KEY_LEFT:
-      return Extended(75);
-    case KEY_RIGHT:
-      return Extended(77);
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND:
-      return Extended(71);
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT:
-      return Extended(79);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return Extended(73);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return Extended(81);
-    case KEY_B2:
-      return Extended(76);
-    case KEY_IC:
-      return Extended(82);
-    case KEY_DC:
-      return Extended(83);
-    case KEY_BTAB:
-      return Extended(15);
-    case KEY_ENTER:
-      return ui::Key{13, 0};
-    case KEY_BACKSPACE:
-      return ui::Key{8, 0};
-    default:
-      return std::nullopt;
-  }
-}
-
-// The PC scan code of Alt with this key, or -1.
-int AltScan(wint_t ch) {
-  static constexpr char kRows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr int kRowStart[3] = {16, 30, 44};
-  if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
-  for (int r = 0; r < 3; ++r) {
-    for (int i = 0; kRows[r][i] != '\0'; ++i) {
-      if (static_cast<wint_t>(kRows[r][i]) == ch) return kRowStart[r] + i;
-    }
-  }
-  if (ch >= '1' && ch <= '9') return 120 + static_cast<int>(ch - '1');
-  if (ch == '0') return 129;
-  if (ch == '-') return 130;
-  if (ch == '=') return 131;
-  return -1;
-}
 
 struct SavedSignals {
   std::array<struct sigaction, kTerminatingSignals.size()> actions{};
@@ -467,28 +402,14 @@ NcursesTerminal::Input NcursesTerminal::NextInput() {
 }
 
 std::optional<ui::Key> NcursesTerminal::Decode(Input in) {
-  if (in.isKeyCode) return DecodeKeyCode(in.value);
-  wint_t c = in.value;
-  if (c == 27) {
-    // Alt-key comes as ESC and the key in one write, so the key is already waiting if there is
-    // one; a lone Esc has already waited out the escape delay.
-    std::optional<Input> next = Read(0);
-    if (!next) return ui::Key{27, 0};
-    if (!next->isKeyCode) {
-      int scan = AltScan(next->value);
-      if (scan >= 0) return Extended(scan);
-    }
-    pending_ = next;
-    return ui::Key{27, 0};
-  }
-  if (c == 13 || c == 10) return ui::Key{13, 0};
-  if (c == 127 || c == 8) return ui::Key{8, 0};
-  if (c == 0) return Extended(3);  // Ctrl-@
-  if (c < 127) return ui::Key{static_cast<std::uint8_t>(c), 0};
-  int byte = UnicodeToCp437(static_cast<char32_t>(c));
-  // A typed picture of a control code must not act as that control key.
-  if (byte < 128) return std::nullopt;
-  return ui::Key{static_cast<std::uint8_t>(byte), 0};
+  const CursesInput current{in.isKeyCode, static_cast<std::uint32_t>(in.value)};
+  std::optional<Input> next;
+  if (WantsFollower(current)) next = Read(0);
+  std::optional<CursesInput> follower;
+  if (next) follower = CursesInput{next->isKeyCode, static_cast<std::uint32_t>(next->value)};
+  const DecodedKey decoded = DecodeInput(current, follower);
+  if (next && !decoded.usedNext) pending_ = next;
+  return decoded.key;
 }
 
 ui::Key NcursesTerminal::ReadKey() {
