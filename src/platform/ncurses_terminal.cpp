@@ -120,6 +120,8 @@ class NcursesTerminal final : public ui::Terminal {
   int cursorState_ = -1;
   int failedReads_ = 0;
   std::optional<Input> pending_;
+  // A file full of BEL bytes must not ring the terminal hundreds of times: one bell a key.
+  bool rangSinceKey_ = false;
 };
 
 NcursesTerminal::NcursesTerminal(SCREEN* screen, const SavedSignals& before)
@@ -414,6 +416,7 @@ std::optional<ui::Key> NcursesTerminal::Decode(Input in) {
 
 ui::Key NcursesTerminal::ReadKey() {
   if (restored_) throw ui::InputEnded{1};
+  rangSinceKey_ = false;
   if (redrawAll_ && havePresented_ && !showingNotice_ && BigEnough()) Draw(last_);
   for (;;) {
     if (std::optional<ui::Key> key = Decode(NextInput())) return *key;
@@ -431,7 +434,9 @@ void NcursesTerminal::Pause(int ms) {
 }
 
 void NcursesTerminal::Bell() {
-  if (!restored_ && !suspended_) beep();
+  if (restored_ || suspended_ || rangSinceKey_) return;
+  rangSinceKey_ = true;
+  beep();
 }
 
 void NcursesTerminal::Suspend() {
