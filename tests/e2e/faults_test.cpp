@@ -1,0 +1,315 @@
+// Faults from outside, on the real program in a pseudo-terminal: terminating signals in every
+// screen, a full disk during a post, files and directories that go away or cannot be read
+// while they are shown. The sysop always sees the program's own screens or its run-time error
+// report, and the terminal is given back as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/pty_support.h"
+
+namespace inkpeek::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char32_t kShade = U'\u2592';
+const std::string kMenuTitle = "L.O.R.D. Inkpeek 1.1";
+const std::string kQuitItem = "  Quit";
+
+void Write(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string PlayerRecord(std::string_view handle, std::string_view realName) {
+  std::string record(236, '\0');
+  record[0] = static_cast<char>(handle.size());
+  record.replace(1, handle.size(), handle);
+  record[21] = static_cast<char>(realName.size());
+  record.replace(22, realName.size(), realName);
+  return record;
+}
+
+// The temporary files of a safe replace left anywhere under `dir`.
+std::vector<std::string> TempFilesUnder(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().filename().string().rfind(".inkpeek.", 0) == 0)
+      found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+class FaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = work_.Path();
+    game_ = root_ / "game";
+    fs::create_directories(game_);
+    Write(game_ / "PLAYER.DAT",
+          PlayerRecord("Seth", "Seth Able") + PlayerRecord("Violet", "Violet Fair"));
+    Write(game_ / "MAIL0.DAT", "Mail-of-Seth\r\n");
+    Write(game_ / "MAIL1.DAT", "Mail-of-Violet\r\n");
+    std::string board;
+    for (int i = 0; i < 200; ++i)
+      board += "  `2Player " + std::to_string(i) + "\r\n  `0Board line " + std::to_string(i) +
+               std::string(60, '.') + "\r\n";
+    board_ = board;
+    Write(game_ / "DARKBAR.TXT", board_);
+    Write(game_ / "LOGNOW.TXT", "Daily-log\r\n");
+    Write(game_ / "BIG.TXT", std::string(20000, 'b'));
+    Write(root_ / "INKPEEK.CFG", "Sysop\r\nName\r\nBBS\r\n" + game_.string() +
+                                     "\r\n\r\n\r\n/nonexistent/editor\r\nMain\r\n\r\n\r\n");
+  }
+
+  std::unique_ptr<PtySession> Start(std::vector<std::string> argv = {INKPEEK_BINARY}) {
+    PtyOptions options;
+    options.argv = std::move(argv);
+    options.workDir = root_.string();
+    auto session = std::make_unique<PtySession>(options);
+    EXPECT_TRUE(session->Started()) << session->Error();
+    return session;
+  }
+
+  static bool MenuShown(const PtySession& s) {
+    return s.FindRow(kMenuTitle) != 0 && s.FindRow(kQuitItem) != 0 && s.CharAt(80, 25) == kShade &&
+           s.RowText(24).rfind("File: ", 0) != 0;
+  }
+
+  static void WaitFor(PtySession& s, const std::function<bool()>& done, std::string_view what) {
+    ASSERT_TRUE(s.WaitUntil(done)) << "waiting for " << what << "\n" << s.ScreenText();
+  }
+  static void WaitForMenu(PtySession& s) {
+    WaitFor(
+        s, [&] { return MenuShown(s); }, "the main menu");
+  }
+  static void WaitForText(PtySession& s, const std::string& text) {
+    WaitFor(
+        s, [&] { return s.FindRow(text) != 0; }, text);
+  }
+  static void WaitForViewer(PtySession& s, const std::string& text) {
+    WaitFor(
+        s, [&] { return s.RowText(24).rfind("File: ", 0) == 0 && s.FindRow(text) != 0; },
+        "the viewer on " + text);
+  }
+
+  static bool BarOnQuit(const PtySession& s) {
+    const int row = s.FindRow(kQuitItem);
+    for (int x = 1; row != 0 && x <= 80; ++x) {
+      const CellColours c = s.ColoursAt(x, row);
+      if (c.bg == 4 && c.fg == 15 && s.CharAt(x, row) != U' ') return true;
+    }
+    return false;
+  }
+
+  static void QuitFromMenu(PtySession& s) {
+    WaitForMenu(s);
+    s.SendKey(VTERM_KEY_ESCAPE);
+    WaitFor(
+        s, [&] { return BarOnQuit(s); }, "the bar on Quit");
+    s.SendKey(VTERM_KEY_ENTER);
+    const std::optional<int> code = s.WaitExit();
+    ASSERT_TRUE(code.has_value()) << "still running:\n" << s.ScreenText();
+    EXPECT_EQ(*code, 0);
+  }
+
+  static void ExpectRestored(const PtySession& s) {
+    EXPECT_FALSE(s.AltScreen()) << "the alternate screen was not left";
+    EXPECT_TRUE(s.CursorVisible()) << "the cursor was left hidden";
+  }
+
+  ScratchDir work_;
+  fs::path root_;
+  fs::path game_;
+  std::string board_;
+};
+
+// ---- Terminating signals in every screen ----
+
+struct ScreenCase {
+  const char* name;
+  std::function<void(PtySession&)> reach;  // from the main menu to the screen
+};
+
+std::vector<ScreenCase> Screens() {
+  auto typed = [](std::string keys, std::string shows) {
+    return [keys, shows](PtySession& s) {
+      s.SendKeys(keys);
+      ASSERT_TRUE(s.WaitForText(shows)) << shows << "\n" << s.ScreenText();
+    };
+  };
+  return {
+      {"MainMenu", [](PtySession&) {}},
+      {"Viewer",
+       [](PtySession& s) {
+         s.SendKeys("E");
+         ASSERT_TRUE(s.WaitForText("Daily-log")) << s.ScreenText();
+       }},
+      {"RosterList", typed("B", "Press F3 to exit!")},
+      {"FilePicker", typed("I", "PLAYER.DAT")},
+      {"SettingsScreen", typed("J", "Editor")},
+      {"SenderMenu",
+       [](PtySession& s) {
+         s.SendKeys("D");
+         ASSERT_TRUE(s.WaitForText("Board line 10")) << s.ScreenText();
+         s.SendKeys("a");  // Add
+         ASSERT_TRUE(s.WaitForText("Select the person the mail is from!")) << s.ScreenText();
+       }},
+      {"MessageField",
+       [](PtySession& s) {
+         s.SendKeys("D");
+         ASSERT_TRUE(s.WaitForText("Board line 10")) << s.ScreenText();
+         s.SendKeys("a");  // Add
+         ASSERT_TRUE(s.WaitForText("Select the person the mail is from!")) << s.ScreenText();
+         s.SendKeys("G");  // Seth Able
+         ASSERT_TRUE(s.WaitForText("Enter whatever you have to say below:")) << s.ScreenText();
+         s.SendKeys("half a messa");
+         s.Pump(200);
+       }},
+      {"MessageBox", typed("IBIG.TXT\r", "File is too big!")},
+  };
+}
+
+class SignalInScreenTest : public FaultsTest,
+                           public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(SignalInScreenTest, TerminalRestoredAndNoTemporaryFileLeft) {
+  const auto [screenIndex, signo] = GetParam();
+  const ScreenCase screen = Screens()[static_cast<std::size_t>(screenIndex)];
+  auto s = Start();
+  WaitForMenu(*s);
+  ASSERT_NO_FATAL_FAILURE(screen.reach(*s));
+  s->Signal(signo);
+  const std::optional<int> code = s->WaitExit();
+  ASSERT_TRUE(code.has_value()) << screen.name << ": still running\n" << s->ScreenText();
+  EXPECT_EQ(*code, 128 + signo) << screen.name;
+  ExpectRestored(*s);
+  EXPECT_EQ(TempFilesUnder(root_), std::vector<std::string>{});
+  EXPECT_EQ(Read(game_ / "DARKBAR.TXT"), board_) << "the board changed without a post";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, SignalInScreenTest,
+                         ::testing::Combine(::testing::Range(0, 8),
+                                            ::testing::Values(SIGTERM, SIGHUP)),
+                         [](const auto& info) {
+                           return std::string(Screens()[std::get<0>(info.param)].name) +
+                                  (std::get<1>(info.param) == SIGTERM ? "_SIGTERM" : "_SIGHUP");
+                         });
+
+// ---- A full disk during a post ----
+
+TEST_F(FaultsTest, FullDiskDuringPostIsRuntimeError101AndTheOldBoardStays) {
+  // Files may grow to 8 KB (the board is 16 KB); past that a write fails with EFBIG instead
+  // of the signal. The shell's ulimit -f counts 512-byte blocks.
+  ASSERT_GT(board_.size(), 16000u);
+  auto s = Start({"/bin/sh", "-c", "ulimit -f 16 && trap '' XFSZ && exec \"$0\"", INKPEEK_BINARY});
+  WaitForMenu(*s);
+  s->SendKeys("D");
+  WaitForViewer(*s, "Board line 10");
+  s->SendKeys("a");  // Add
+  WaitForText(*s, "Select the person the mail is from!");
+  s->SendKeys("G");
+  WaitForText(*s, "Enter whatever you have to say below:");
+  s->SendKeys("the disk is full\r");
+  const std::optional<int> code = s->WaitExit();
+  ASSERT_TRUE(code.has_value()) << "still running:\n" << s->ScreenText();
+  EXPECT_EQ(*code, 101);
+  EXPECT_NE(s->RawOutput().find("Runtime error 101"), std::string::npos);
+  ExpectRestored(*s);
+  EXPECT_EQ(Read(game_ / "DARKBAR.TXT"), board_);
+  EXPECT_EQ(TempFilesUnder(root_), std::vector<std::string>{});
+}
+
+// ---- Files that go away or cannot be read ----
+
+TEST_F(FaultsTest, GameDirectoryRemovedWhileItsFileListIsShown) {
+  auto s = Start();
+  WaitForMenu(*s);
+  s->SendKeys("I");
+  WaitForText(*s, "PLAYER.DAT");
+  fs::remove_all(game_);
+  // A file chosen from the list that is no longer there, then the list left.
+  s->SendKeys("LOGNOW.TXT\r");
+  s->Pump(500);
+  EXPECT_EQ(s->RowText(24).rfind("File: ", 0), std::string::npos) << s->ScreenText();
+  s->SendKey(VTERM_KEY_ESCAPE);
+  s->Pump(300);
+  s->SendKey(VTERM_KEY_ESCAPE);
+  WaitForMenu(*s);
+  // The entries that need the game's files now return at once.
+  s->SendKeys("B");
+  s->Pump(300);
+  WaitForMenu(*s);
+  s->SendKeys("E");
+  s->Pump(300);
+  WaitForMenu(*s);
+  QuitFromMenu(*s);
+  ExpectRestored(*s);
+}
+
+TEST_F(FaultsTest, MailFileRemovedWhileItIsViewed) {
+  auto s = Start();
+  WaitForMenu(*s);
+  s->SendKeys("B");
+  WaitForText(*s, "Press F3 to exit!");
+  s->SendKey(VTERM_KEY_ENTER);
+  WaitForViewer(*s, "Mail-of-Seth");
+  fs::remove(game_ / "MAIL0.DAT");
+  // The viewer keeps what it read; back in the list the same player has no mail now.
+  s->SendKey(VTERM_KEY_PAGEDOWN);
+  s->SendKey(VTERM_KEY_ESCAPE);
+  WaitForText(*s, "Press F3 to exit!");
+  s->SendKey(VTERM_KEY_ENTER);
+  WaitForText(*s, " Player has no mail, press a key! ");
+  EXPECT_EQ(s->FindRow("Mail-of-Seth"), 0) << s->ScreenText();
+  s->SendKey(VTERM_KEY_ESCAPE);
+  WaitForText(*s, "Press F3 to exit!");
+  s->SendKey(static_cast<VTermKey>(VTERM_KEY_FUNCTION(3)));
+  QuitFromMenu(*s);
+  ExpectRestored(*s);
+}
+
+TEST_F(FaultsTest, DirectoryWhereATextFileShouldBeIsRefused) {
+  // No one can read a directory as a file, root included.
+  fs::remove(game_ / "LOGNOW.TXT");
+  fs::create_directories(game_ / "LOGNOW.TXT");
+  auto s = Start();
+  WaitForMenu(*s);
+  s->SendKeys("E");
+  s->Pump(500);
+  WaitForMenu(*s);
+  QuitFromMenu(*s);
+  ExpectRestored(*s);
+}
+
+TEST_F(FaultsTest, FileWithoutReadPermissionIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file without permissions all the same";
+  fs::permissions(game_ / "LOGNOW.TXT", fs::perms::none);
+  auto s = Start();
+  WaitForMenu(*s);
+  s->SendKeys("E");
+  s->Pump(500);
+  WaitForMenu(*s);
+  QuitFromMenu(*s);
+  ExpectRestored(*s);
+}
+
+}  // namespace
+}  // namespace inkpeek::testing
