@@ -122,6 +122,9 @@ class NcursesTerminal final : public ui::Terminal {
   std::optional<Input> pending_;
   // A file full of BEL bytes must not ring the terminal hundreds of times: one bell a key.
   bool rangSinceKey_ = false;
+  // The rows as last handed to curses, and which of them are known.
+  std::array<std::array<ui::Cell, ui::kScreenCols>, ui::kScreenRows> drawn_{};
+  std::array<bool, ui::kScreenRows> rowDrawn_{};
 };
 
 NcursesTerminal::NcursesTerminal(SCREEN* screen, const SavedSignals& before)
@@ -267,6 +270,14 @@ void NcursesTerminal::ApplyScrolls(const ui::Screen& screen) {
     wsetscrreg(stdscr, top - 1, bottom - 1);
     scrollok(stdscr, TRUE);
     wscrl(stdscr, hint.lines);
+    // The copy of the drawn rows moves with the scroll; the rows it uncovers are drawn anew.
+    for (int i = 0; i < height; ++i) {
+      int y = hint.lines > 0 ? top + i : bottom - i;
+      int from = y + hint.lines;
+      bool inside = from >= top && from <= bottom;
+      rowDrawn_[y - 1] = inside && rowDrawn_[from - 1];
+      if (inside) drawn_[y - 1] = drawn_[from - 1];
+    }
     scrollok(stdscr, FALSE);
     wsetscrreg(stdscr, 0, LINES - 1);
   }
@@ -279,13 +290,21 @@ void NcursesTerminal::Draw(const ui::Screen& screen) {
     werase(stdscr);
     clearok(curscr, TRUE);
     redrawAll_ = false;
+    rowDrawn_.fill(false);
   } else {
     ApplyScrolls(screen);
   }
+  // Only rows that differ from what was last handed to curses are built again: a key in the
+  // viewer changes one or two rows, and curses then also leaves the cursor on the last of them.
   std::array<cchar_t, ui::kScreenCols> row;
   for (int y = 1; y <= ui::kScreenRows; ++y) {
-    for (int x = 1; x <= ui::kScreenCols; ++x) row[x - 1] = MakeCell(screen.At(x, y));
+    std::array<ui::Cell, ui::kScreenCols> cells;
+    for (int x = 1; x <= ui::kScreenCols; ++x) cells[x - 1] = screen.At(x, y);
+    if (rowDrawn_[y - 1] && drawn_[y - 1] == cells) continue;
+    for (int x = 1; x <= ui::kScreenCols; ++x) row[x - 1] = MakeCell(cells[x - 1]);
     mvwadd_wchnstr(stdscr, y - 1, 0, row.data(), ui::kScreenCols);
+    drawn_[y - 1] = cells;
+    rowDrawn_[y - 1] = true;
   }
   bool visible = screen.cursorVisible && screen.cursorShape != 2 &&
                  ui::Screen::Inside(screen.cursorX, screen.cursorY);
