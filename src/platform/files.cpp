@@ -190,11 +190,13 @@ int OpenForReading(std::string_view name) {
   }
   int fd;
   do {
-    fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe given as a name cannot hang the open.
+    fd = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw IoError{OpenErrorCode(errno)};
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  // Only regular files are read: a device such as /dev/zero would never end.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     throw IoError{kAccessDenied};
   }
@@ -372,7 +374,7 @@ bool CanOpenFile(std::string_view name) {
   int fd = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   close(fd);
   return ok;
 }
@@ -396,6 +398,8 @@ bool ListDirectory(std::string_view dir, std::string_view mask, bool includeDirs
     bool known = fstatat(dirfd(d), e->d_name, &st, 0) == 0 ||
                  fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     bool isDir = known && S_ISDIR(st.st_mode);
+    // Devices, pipes and sockets are no game files: reading one could block or never end.
+    if (known && !isDir && !S_ISREG(st.st_mode)) continue;
     if (isDir) {
       if (!includeDirs) continue;
     } else if (!WildcardMatch(mask, entryName)) {

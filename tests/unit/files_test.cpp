@@ -309,6 +309,24 @@ TEST_F(FilesTest, ReadErrorsCarryDosNumbers) {
   }
 }
 
+TEST_F(FilesTest, PipesAndDevicesAreNeitherListedNorRead) {
+  Write("lord/BAR.TXT", "one\r\n");
+  ASSERT_EQ(mkfifo(P("lord/PIPE.TXT").c_str(), 0600), 0);
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDirectory(P("lord"), "*.*", true, entries));
+  for (const DirEntry& e : entries) EXPECT_NE(e.name, "PIPE.TXT");
+  // A pipe would block the open, a device like /dev/zero never end: both are refused at once.
+  for (const std::string& name : {P("lord/PIPE.TXT"), std::string("/dev/zero")}) {
+    EXPECT_FALSE(CanOpenFile(name)) << name;
+    try {
+      ReadWholeFile(name);
+      ADD_FAILURE() << name << " was read";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.code, 5) << name;
+    }
+  }
+}
+
 TEST_F(FilesTest, StampChangesWithTheFile) {
   Write("BAR.TXT", "one");
   FileStamp a = StampOf(P("bar.txt"));
