@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -416,30 +417,50 @@ bool ListDirectory(std::string_view dir, std::string_view mask, bool includeDirs
   return true;
 }
 
-std::vector<std::string> SplitTextLines(std::string_view data, std::size_t maxLine) {
+namespace {
+
+// The DOS text rules, kept here only: Ctrl-Z ends the text, a line ends at CR and one LF right
+// after it is skipped, a lone LF is an ordinary character, a line keeps its first `maxLine`
+// bytes, a last line without an end is still a line. `make(offset, length)` gives each line.
+template <typename Line, typename Make>
+std::vector<Line> ScanTextLines(std::string_view data, std::size_t maxLine, Make make) {
   std::size_t end = data.find(kCtrlZ);
   if (end != std::string_view::npos) data = data.substr(0, end);
-  std::vector<std::string> lines;
+  std::vector<Line> lines;
+  if (data.empty()) return lines;
+  // Every line but the last ends at a CR: counting them first sizes the list exactly once.
+  lines.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), kCr)) + 1);
   std::size_t pos = 0;
   while (pos < data.size()) {
     const void* cr = std::memchr(data.data() + pos, kCr, data.size() - pos);
     std::size_t lineEnd = cr == nullptr ? data.size() : static_cast<const char*>(cr) - data.data();
     std::size_t len = lineEnd - pos;
-    lines.emplace_back(data.substr(pos, len < maxLine ? len : maxLine));
+    lines.push_back(make(pos, len < maxLine ? len : maxLine));
     pos = lineEnd + 1;
     if (pos < data.size() && data[pos] == kLf) ++pos;
   }
   return lines;
 }
 
-std::string ReadWholeFile(std::string_view name) {
-  int fd = OpenForReading(name);
+// Reads the open file `fd` (closing it) up to `limit` bytes. The buffer is sized once from the
+// file's size; a file that grows or shrinks meanwhile is still read to its end.
+std::string ReadOpenFile(int fd, std::size_t limit) {
   std::string out;
   struct stat st {};
-  if (fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    out.resize(std::min(static_cast<std::uint64_t>(st.st_size), std::uint64_t{limit}));
+  }
+  std::size_t got = 0;
+  char more[65536];
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    char* into = out.data() + got;
+    std::size_t room = out.size() - got;
+    if (room == 0) {
+      into = more;
+      room = std::min(sizeof more, limit - got);
+      if (room == 0) break;
+    }
+    ssize_t n = read(fd, into, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
@@ -447,14 +468,46 @@ std::string ReadWholeFile(std::string_view name) {
       throw IoError{err == EISDIR ? kAccessDenied : kDiskReadError};
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    if (into == more) out.append(more, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
   close(fd);
+  out.resize(got);
   return out;
+}
+
+constexpr std::size_t kMaxIndexedText = std::numeric_limits<std::uint32_t>::max();
+
+}  // namespace
+
+std::vector<std::string> SplitTextLines(std::string_view data, std::size_t maxLine) {
+  return ScanTextLines<std::string>(data, maxLine, [data](std::size_t offset, std::size_t length) {
+    return std::string(data.substr(offset, length));
+  });
+}
+
+std::string ReadWholeFile(std::string_view name) {
+  return ReadOpenFile(OpenForReading(name), std::numeric_limits<std::size_t>::max());
 }
 
 std::vector<std::string> ReadTextLines(std::string_view name, std::size_t maxLine) {
   return SplitTextLines(ReadWholeFile(name), maxLine);
+}
+
+TextLines IndexTextLines(std::string data, std::size_t maxLine) {
+  // Offsets and lengths then fit in 32 bits.
+  if (data.size() > kMaxIndexedText) data.resize(kMaxIndexedText);
+  TextLines text;
+  text.spans = ScanTextLines<std::pair<std::uint32_t, std::uint32_t>>(
+      data, maxLine, [](std::size_t offset, std::size_t length) {
+        return std::pair{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)};
+      });
+  text.data = std::move(data);
+  return text;
+}
+
+TextLines ReadTextLineIndex(std::string_view name, std::size_t maxLine) {
+  return IndexTextLines(ReadOpenFile(OpenForReading(name), kMaxIndexedText), maxLine);
 }
 
 FileStamp StampOf(std::string_view name) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/io_error.h"
@@ -62,6 +63,25 @@ std::string ReadWholeFile(std::string_view name);
 
 // ReadWholeFile + SplitTextLines.
 std::vector<std::string> ReadTextLines(std::string_view name, std::size_t maxLine);
+
+// The lines of a text held as the text's bytes once plus where each line lies in them (offset
+// and length), for texts too big to copy line by line. Same lines as SplitTextLines.
+struct TextLines {
+  std::string data;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+
+  std::size_t size() const { return spans.size(); }
+  std::string_view operator[](std::size_t i) const {
+    return std::string_view(data.data() + spans[i].first, spans[i].second);
+  }
+};
+
+// Indexes `data` by the rules of SplitTextLines. A text of 4 GiB or more keeps its first
+// 4 GiB less one byte, so that offsets and lengths fit in 32 bits.
+TextLines IndexTextLines(std::string data, std::size_t maxLine);
+
+// Reads a file as ReadWholeFile does (no more than IndexTextLines keeps) and indexes it.
+TextLines ReadTextLineIndex(std::string_view name, std::size_t maxLine);
 
 // What identifies one version of a file on disk.
 struct FileStamp {

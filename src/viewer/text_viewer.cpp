@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/app.h"
 #include "platform/files.h"
@@ -36,10 +36,11 @@ constexpr std::string_view kHelpWithAdd = "< \x18, \x19, PgUp, PgDn, <E>dit, <A>
 enum class Outcome { kLeave, kStartOver, kMissing };
 
 // The lines of one start, numbered from 1 as the keys count them. The buffer holds the whole
-// file, so 32-bit numbers: a daily log of several megabytes still counts right.
+// file, so 32-bit numbers: a daily log of several megabytes still counts right. The file is
+// held once, its lines as places in it: a big log costs its size and 8 bytes a line.
 struct Viewer {
   App& app;
-  std::vector<std::string> lines;
+  platform::TextLines lines;
   std::int32_t lineCount = 0;
   std::int32_t topLine = 1;
 
@@ -117,8 +118,9 @@ Outcome RunOnce(App& app, const std::function<void(App&)>& addAction) {
   if (!platform::FileExists(app.ViewFile)) return Outcome::kMissing;
 
   // A read error here ends the program: the file was just found to exist.
-  Viewer viewer{app, platform::ReadTextLines(app.ViewFile, kMaxLineLength)};
-  viewer.lineCount = static_cast<std::int32_t>(viewer.lines.size());
+  Viewer viewer{app, platform::ReadTextLineIndex(app.ViewFile, kMaxLineLength)};
+  viewer.lineCount = static_cast<std::int32_t>(
+      std::min<std::size_t>(viewer.lines.size(), std::numeric_limits<std::int32_t>::max()));
 
   PaintBars(app, viewer.lineCount);
   // Set once per start; from here only the colour codes of the text change it.

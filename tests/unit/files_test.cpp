@@ -288,6 +288,85 @@ TEST(SplitTextLinesTest, DosTextRules) {
   }
 }
 
+std::vector<std::string> LinesOf(const TextLines& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size(); ++i) out.emplace_back(text[i]);
+  return out;
+}
+
+TEST(TextLinesTest, IndexGivesTheLinesOfSplitTextLines) {
+  const std::string longLine(300, 'x');
+  struct Case {
+    std::string data;
+    std::size_t maxLine;
+  };
+  const Case cases[] = {
+      {"", 10},
+      {"one\r\ntwo\r\n", 10},
+      {"one\r\ntwo", 10},
+      {"one\rtwo\r", 10},
+      {"a\nb\r\nc\n", 10},
+      {"a\r\n\nb\r\n\r\n", 10},
+      {"\r\n\r\n\r", 10},
+      {"ab\x1A"
+       "cd\r\nef",
+       10},
+      {"ab\r\n\x1A"
+       "cd\r\n",
+       10},
+      {"\x1A\r\n", 10},
+      {"abcdefgh\r\nij\r\nklmnop", 3},
+      {longLine + "\r\n" + longLine + "\n" + longLine, 100},
+      {"abc\r\nabcd\r\nab", 0},
+      {std::string("a\0b\r\n\0", 6), 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.data) + " cut at " + std::to_string(c.maxLine));
+    const TextLines text = IndexTextLines(c.data, c.maxLine);
+    EXPECT_EQ(text.data, c.data);
+    EXPECT_EQ(LinesOf(text), SplitTextLines(c.data, c.maxLine));
+    for (std::size_t i = 0; i < text.size(); ++i) EXPECT_LE(text.spans[i].second, c.maxLine);
+  }
+}
+
+TEST_F(FilesTest, ReadTextLineIndexReadsTheWholeFile) {
+  // A log of some 200 KB in mixed line ends, a Ctrl-Z near the end.
+  std::string data;
+  for (int i = 0; i < 20000; ++i) {
+    data += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+  }
+  data +=
+      "last\x1A"
+      "after\r\n";
+  Write("lord/LOGNOW.TXT", data);
+  const TextLines text = ReadTextLineIndex(P("LORD/lognow.txt"), 100);
+  EXPECT_EQ(text.data, data);
+  EXPECT_EQ(LinesOf(text), ReadTextLines(P("LORD/lognow.txt"), 100));
+  ASSERT_GT(text.size(), 0u);
+  EXPECT_EQ(text[text.size() - 1], "last");
+
+  Write("lord/EMPTY.TXT", "");
+  EXPECT_EQ(ReadTextLineIndex(P("lord/empty.txt"), 100).size(), 0u);
+  // A file longer than its size said when it was opened is read to its end: here one that
+  // says 0 bytes.
+  if (StampOf("/proc/self/status").size == 0) {
+    const TextLines status = ReadTextLineIndex("/proc/self/status", 100);
+    EXPECT_NE(status.data.find("\nPid:"), std::string::npos) << status.data;
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0], status.data.substr(0, 100));
+  }
+  auto codeOf = [](const std::string& name) {
+    try {
+      ReadTextLineIndex(name, 100);
+    } catch (const IoError& e) {
+      return e.code;
+    }
+    return 0;
+  };
+  EXPECT_EQ(codeOf(P("LORD/NONE.TXT")), 2);
+  EXPECT_EQ(codeOf(P("LORD")), 5);
+}
+
 TEST_F(FilesTest, ReadErrorsCarryDosNumbers) {
   Write("lord/BAR.TXT", "one\r\ntwo\r\n");
   EXPECT_EQ(ReadTextLines(P("LORD/bar.txt"), 110), (std::vector<std::string>{"one", "two"}));
