@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "render/colour_text.h"
 #include "support/game_fixture.h"
 
 namespace inkpeek::bench {
@@ -71,26 +72,6 @@ int AnsiForeground(int dos) {
   return (dos & 8) ? 90 + base : 30 + base;
 }
 
-int CodeColour(char code) {
-  if (code >= '1' && code <= '9') return code - '0';
-  switch (code) {
-    case '0':
-      return 10;
-    case '!':
-      return 11;
-    case '@':
-      return 12;
-    case '#':
-      return 13;
-    case '$':
-      return 14;
-    case '%':
-      return 15;
-    default:
-      return -1;
-  }
-}
-
 }  // namespace
 
 std::vector<std::string> MakeLogLines(std::size_t count) {
@@ -126,7 +107,7 @@ std::string AnsiText(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (line[i] == '`' && i + 1 < line.size()) {
-        int colour = CodeColour(line[i + 1]);
+        int colour = render::CodeColour(line[i + 1], false);
         if (colour >= 0) out += "\x1b[" + std::to_string(AnsiForeground(colour)) + "m";
         ++i;
         continue;

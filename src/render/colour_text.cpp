@@ -14,30 +14,6 @@ std::string_view Cut(std::string_view text) {
   return text.substr(0, kTextMax);
 }
 
-// The colour of a code character, or -1 when it is no code. The caret (black) is a code only
-// for the direct writer.
-int CodeColour(char code, bool caretIsBlack) {
-  if (code >= '1' && code <= '9') return code - '0';
-  switch (code) {
-    case '0':
-      return 10;
-    case '!':
-      return 11;
-    case '@':
-      return 12;
-    case '#':
-      return 13;
-    case '$':
-      return 14;
-    case '%':
-      return 15;
-    case '^':
-      return caretIsBlack ? 0 : -1;
-    default:
-      return -1;
-  }
-}
-
 // The split both writers share: the pieces between codes go to writePiece, each code's
 // colour to setColour. A backtick eats the character after it whatever that is; a backtick
 // at the very end is dropped.
@@ -94,6 +70,28 @@ int CountColourCodes(std::string_view text) {
     rest.remove_prefix(std::min(tick + 2, rest.size()));
   }
   return count;
+}
+
+int CodeColour(char code, bool caretIsBlack) {
+  if (code >= '1' && code <= '9') return code - '0';
+  switch (code) {
+    case '0':
+      return 10;
+    case '!':
+      return 11;
+    case '@':
+      return 12;
+    case '#':
+      return 13;
+    case '$':
+      return 14;
+    case '%':
+      return 15;
+    case '^':
+      return caretIsBlack ? 0 : -1;
+    default:
+      return -1;
+  }
 }
 
 }  // namespace inkpeek::render

@@ -23,6 +23,10 @@ void WriteColouredDirect(App& app, std::string_view text);
 // The text without its codes: every backtick goes together with the character after it.
 std::string StripColourCodes(std::string_view text);
 
+// The colour 0-15 a code character selects, or -1 when it is no code. The caret (black) is a
+// code only for the direct writer.
+int CodeColour(char code, bool caretIsBlack);
+
 // How many codes StripColourCodes removes; a backtick at the very end counts as one.
 int CountColourCodes(std::string_view text);
 
