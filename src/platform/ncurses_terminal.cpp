@@ -23,6 +23,7 @@
 
 #include "platform/cp437.h"
 #include "platform/ncurses_keys.h"
+#include "platform/ncurses_output.h"
 
 namespace inkpeek::platform {
 namespace {
@@ -43,10 +44,9 @@ constexpr int kReadSliceMs = 100;
 // Reads that fail at once this many times in a row mean the terminal has gone.
 constexpr int kMaxFailedReads = 3;
 
-// DOS colour numbers 0-7 to curses colour numbers (DOS 1 is blue, curses 1 is red).
-constexpr std::array<short, 8> kDosToCurses = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
-                                               COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
-                                               COLOR_YELLOW, COLOR_WHITE};
+// How long a write to a terminal that takes nothing in is waited for, in slices of this.
+constexpr int kWriteWaitMs = 100;
+constexpr int kMaxWriteWaits = 50;
 
 struct SavedSignals {
   std::array<struct sigaction, kTerminatingSignals.size()> actions{};
@@ -80,23 +80,17 @@ class NcursesTerminal final : public ui::Terminal {
   void Restore() override;
 
  private:
-  enum class Colours { kSixteen, kEightBold, kNone };
   struct Input {
     bool isKeyCode = false;
     wint_t value = 0;
   };
 
-  void SetUpColours();
-  void SetUpGlyphs();
+  std::array<std::string, 256> Glyphs() const;
   void InstallSignalHandlers();
   static bool BigEnough() { return LINES >= ui::kScreenRows && COLS >= ui::kScreenCols; }
-  short PairFor(int fg, int bg) const;
-  cchar_t MakeCell(ui::Cell cell) const;
-  cchar_t Blank() const { return MakeCell(ui::Cell{' ', 0x07}); }
+  static void Send(const std::string& bytes);
   void Draw(const ui::Screen& screen);
-  void ApplyScrolls(const ui::Screen& screen);
   void ShowNotice();
-  void SetCursor(int state);
   void HandleResize();
   void CheckSignal() const;
   void CheckInputAlive(Clock::time_point started, int timeoutMs);
@@ -110,21 +104,18 @@ class NcursesTerminal final : public ui::Terminal {
   bool suspended_ = false;
   bool utf8_ = false;
   bool hasAltScreen_ = false;
-  Colours colours_ = Colours::kNone;
-  bool pairZeroIsGreyOnBlack_ = false;
-  std::array<wchar_t, 256> glyphs_{};
+  // The screen goes out through our own writer, in one write per update; curses only sets the
+  // terminal up, reads the keys and puts the terminal back.
+  std::optional<ScreenWriter> writer_;
+  std::string output_;  // kept between updates, so that its room is kept too
   ui::Screen last_;
   bool havePresented_ = false;
   bool redrawAll_ = true;
   bool showingNotice_ = false;
-  int cursorState_ = -1;
   int failedReads_ = 0;
   std::optional<Input> pending_;
   // A file full of BEL bytes must not ring the terminal hundreds of times: one bell a key.
   bool rangSinceKey_ = false;
-  // The rows as last handed to curses, and which of them are known.
-  std::array<std::array<ui::Cell, ui::kScreenCols>, ui::kScreenRows> drawn_{};
-  std::array<bool, ui::kScreenRows> rowDrawn_{};
 };
 
 NcursesTerminal::NcursesTerminal(SCREEN* screen, const SavedSignals& before)
@@ -142,16 +133,14 @@ NcursesTerminal::NcursesTerminal(SCREEN* screen, const SavedSignals& before)
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
-  // A refresh must never stop half way because keys are waiting: the next thing may be a key
-  // wait, and the sysop would look at half a screen.
+  // A refresh must never stop half way because keys are waiting.
   typeahead(-1);
-  // Lets a region scroll of the screen go out as a terminal scroll.
-  idlok(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
 
-  SetUpColours();
-  SetUpGlyphs();
+  // curses's own first refresh: the alternate screen and a cleared screen. stdscr is never
+  // written to afterwards, so reading keys from it never refreshes it again.
+  wrefresh(stdscr);
+  writer_.emplace(ReadTerminalCaps(), Glyphs());
   InstallSignalHandlers();
 }
 
@@ -160,60 +149,21 @@ NcursesTerminal::~NcursesTerminal() {
   delscreen(screen_);
 }
 
-void NcursesTerminal::SetUpColours() {
-  if (!has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS > 128) {
-    colours_ = Colours::kSixteen;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 16; ++fg) {
-        short cfg = static_cast<short>(kDosToCurses[fg & 7] + ((fg & 8) ? 8 : 0));
-        init_pair(PairFor(fg, bg), cfg, kDosToCurses[bg]);
-      }
-    }
-    return;
-  }
-  if (COLORS < 8 || COLOR_PAIRS < 64) return;
-  colours_ = Colours::kEightBold;
-  if (COLOR_PAIRS < 65) {
-    // 64 pairs for 64 combinations: pair 0 has to be one of them, so it is made grey on black.
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    pairZeroIsGreyOnBlack_ = true;
-  }
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < 8; ++fg) {
-      short pair = PairFor(fg, bg);
-      if (pair != 0) init_pair(pair, kDosToCurses[fg], kDosToCurses[bg]);
-    }
-  }
-}
-
-short NcursesTerminal::PairFor(int fg, int bg) const {
-  switch (colours_) {
-    case Colours::kSixteen:
-      return static_cast<short>(1 + bg * 16 + fg);
-    case Colours::kEightBold: {
-      int index = bg * 8 + (fg & 7);
-      if (!pairZeroIsGreyOnBlack_) return static_cast<short>(index + 1);
-      if (index == 7) return 0;
-      return static_cast<short>(index < 7 ? index + 1 : index);
-    }
-    case Colours::kNone:
-      break;
-  }
-  return 0;
-}
-
-void NcursesTerminal::SetUpGlyphs() {
+std::array<std::string, 256> NcursesTerminal::Glyphs() const {
+  std::array<std::string, 256> glyphs;
   for (int b = 0; b < 256; ++b) {
     auto byte = static_cast<std::uint8_t>(b);
-    wchar_t glyph = static_cast<wchar_t>(Cp437ToAscii(byte));
+    glyphs[b].assign(1, Cp437ToAscii(byte));
     if (utf8_) {
-      auto u = static_cast<wchar_t>(Cp437ToUnicode(byte));
+      char32_t u = Cp437ToUnicode(byte);
       // A glyph this system thinks wide or unprintable would shift the rest of the row.
-      if (wcwidth(u) == 1) glyph = u;
+      if (wcwidth(static_cast<wchar_t>(u)) == 1) {
+        glyphs[b].clear();
+        AppendUtf8(glyphs[b], u);
+      }
     }
-    glyphs_[b] = glyph;
   }
+  return glyphs;
 }
 
 void NcursesTerminal::InstallSignalHandlers() {
@@ -230,106 +180,44 @@ void NcursesTerminal::InstallSignalHandlers() {
   }
 }
 
-cchar_t NcursesTerminal::MakeCell(ui::Cell cell) const {
-  int fg = cell.attr & 0x0F;
-  int bg = (cell.attr >> 4) & 0x07;
-  attr_t attrs = A_NORMAL;
-  if (cell.attr & 0x80) attrs |= A_BLINK;
-  short pair = 0;
-  switch (colours_) {
-    case Colours::kSixteen:
-      pair = PairFor(fg, bg);
-      break;
-    case Colours::kEightBold:
-      pair = PairFor(fg, bg);
-      if (fg & 8) attrs |= A_BOLD;
-      break;
-    case Colours::kNone:
-      if (fg & 8) attrs |= A_BOLD;
-      if (bg != 0) attrs |= A_REVERSE;
-      break;
-  }
-  wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
-  cchar_t out{};
-  setcchar(&out, text, attrs, pair, nullptr);
-  return out;
-}
-
-void NcursesTerminal::SetCursor(int state) {
-  if (state == cursorState_) return;
-  curs_set(state);
-  cursorState_ = state;
-}
-
-void NcursesTerminal::ApplyScrolls(const ui::Screen& screen) {
-  for (const ui::ScrollHint& hint : screen.scrollHints) {
-    int top = std::max(hint.top, 1);
-    int bottom = std::min(hint.bottom, ui::kScreenRows);
-    int height = bottom - top + 1;
-    if (height < 2 || hint.lines == 0 || hint.lines >= height || -hint.lines >= height) continue;
-    wsetscrreg(stdscr, top - 1, bottom - 1);
-    scrollok(stdscr, TRUE);
-    wscrl(stdscr, hint.lines);
-    // The copy of the drawn rows moves with the scroll; the rows it uncovers are drawn anew.
-    for (int i = 0; i < height; ++i) {
-      int y = hint.lines > 0 ? top + i : bottom - i;
-      int from = y + hint.lines;
-      bool inside = from >= top && from <= bottom;
-      rowDrawn_[y - 1] = inside && rowDrawn_[from - 1];
-      if (inside) drawn_[y - 1] = drawn_[from - 1];
+void NcursesTerminal::Send(const std::string& bytes) {
+  std::size_t done = 0;
+  int waits = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
     }
-    scrollok(stdscr, FALSE);
-    wsetscrreg(stdscr, 0, LINES - 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ++waits <= kMaxWriteWaits) {
+      struct pollfd pfd {};
+      pfd.fd = STDOUT_FILENO;
+      pfd.events = POLLOUT;
+      poll(&pfd, 1, kWriteWaitMs);
+      continue;
+    }
+    // The terminal has gone: the key wait finds that out and ends the program.
+    return;
   }
 }
 
 void NcursesTerminal::Draw(const ui::Screen& screen) {
-  if (redrawAll_) {
-    cchar_t blank = Blank();
-    wbkgrndset(stdscr, &blank);
-    werase(stdscr);
-    clearok(curscr, TRUE);
-    redrawAll_ = false;
-    rowDrawn_.fill(false);
-  } else {
-    ApplyScrolls(screen);
-  }
-  // Only rows that differ from what was last handed to curses are built again: a key in the
-  // viewer changes one or two rows, and curses then also leaves the cursor on the last of them.
-  std::array<cchar_t, ui::kScreenCols> row;
-  for (int y = 1; y <= ui::kScreenRows; ++y) {
-    std::array<ui::Cell, ui::kScreenCols> cells;
-    for (int x = 1; x <= ui::kScreenCols; ++x) cells[x - 1] = screen.At(x, y);
-    if (rowDrawn_[y - 1] && drawn_[y - 1] == cells) continue;
-    for (int x = 1; x <= ui::kScreenCols; ++x) row[x - 1] = MakeCell(cells[x - 1]);
-    mvwadd_wchnstr(stdscr, y - 1, 0, row.data(), ui::kScreenCols);
-    drawn_[y - 1] = cells;
-    rowDrawn_[y - 1] = true;
-  }
-  bool visible = screen.cursorVisible && screen.cursorShape != 2 &&
-                 ui::Screen::Inside(screen.cursorX, screen.cursorY);
-  if (visible) wmove(stdscr, screen.cursorY - 1, screen.cursorX - 1);
-  SetCursor(visible ? 1 : 0);
-  wrefresh(stdscr);
+  output_.clear();
+  writer_->Draw(screen, COLS, LINES, output_);
+  Send(output_);
+  redrawAll_ = false;
 }
 
 void NcursesTerminal::ShowNotice() {
-  if (!showingNotice_) {
-    cchar_t blank = Blank();
-    wbkgrndset(stdscr, &blank);
-    clearok(curscr, TRUE);
-  }
   showingNotice_ = true;
-  werase(stdscr);
   char text[160];
   std::snprintf(text, sizeof text,
                 "Inkpeek needs %dx%d; this terminal is %dx%d. Enlarge the window to continue.",
                 ui::kScreenCols, ui::kScreenRows, COLS, LINES);
-  // Written cell by cell so that a very narrow terminal wraps it instead of losing the end.
-  wmove(stdscr, 0, 0);
-  waddstr(stdscr, text);
-  SetCursor(0);
-  wrefresh(stdscr);
+  std::string out;
+  writer_->Notice(text, COLS, LINES, out);
+  Send(out);
 }
 
 void NcursesTerminal::Present(const ui::Screen& screen) {
@@ -340,15 +228,15 @@ void NcursesTerminal::Present(const ui::Screen& screen) {
     ShowNotice();
     return;
   }
-  if (showingNotice_) {
-    showingNotice_ = false;
-    redrawAll_ = true;
-  }
+  showingNotice_ = false;
   Draw(screen);
 }
 
 void NcursesTerminal::HandleResize() {
-  // ncurses has resized its windows already; terminals reflow on a resize, so draw everything.
+  // ncurses has resized its windows and would repaint stdscr at the next key read, over our
+  // screen: it does that now. Terminals reflow on a resize, so everything is drawn again.
+  wrefresh(stdscr);
+  writer_->Invalidate();
   redrawAll_ = true;
   if (!BigEnough()) {
     ShowNotice();
@@ -455,11 +343,18 @@ void NcursesTerminal::Pause(int ms) {
 void NcursesTerminal::Bell() {
   if (restored_ || suspended_ || rangSinceKey_) return;
   rangSinceKey_ = true;
-  beep();
+  if (writer_->Caps().bel.empty()) {
+    beep();
+  } else {
+    Send(writer_->Caps().bel);
+  }
 }
 
 void NcursesTerminal::Suspend() {
   if (restored_ || suspended_) return;
+  std::string out;
+  writer_->Release(LINES, out);
+  Send(out);
   def_prog_mode();
   endwin();
   suspended_ = true;
@@ -468,8 +363,11 @@ void NcursesTerminal::Suspend() {
 void NcursesTerminal::Resume() {
   if (restored_ || !suspended_) return;
   reset_prog_mode();
+  // curses comes back (the alternate screen, a cleared screen) at its next refresh, and puts the
+  // keypad mode back at the next key read.
+  wrefresh(stdscr);
   suspended_ = false;
-  cursorState_ = -1;
+  writer_->Invalidate();
   redrawAll_ = true;
 }
 
@@ -477,16 +375,11 @@ void NcursesTerminal::Restore() {
   if (restored_) return;
   restored_ = true;
   if (!suspended_) {
-    if (!hasAltScreen_) {
-      // Without an alternate screen the shell would come back over our last screen.
-      cchar_t blank{};
-      wchar_t space[2] = {L' ', L'\0'};
-      setcchar(&blank, space, A_NORMAL, 0, nullptr);
-      wbkgrndset(stdscr, &blank);
-      wclear(stdscr);
-      wrefresh(stdscr);
-    }
-    curs_set(1);
+    std::string out;
+    writer_->Release(LINES, out);
+    // Without an alternate screen the shell would come back over our last screen.
+    if (!hasAltScreen_) out += writer_->Caps().clear;
+    Send(out);
     endwin();
   }
   RestoreSignals(before_);
