@@ -279,6 +279,12 @@ bool ScreenWriter::CanLineDown(int row) const {
   return regionKnown_ && row != regionBottom_ && row < rows_;
 }
 
+// Cursor up from `row` moves up one row: at the region's top it stops (or, as a reverse index,
+// scrolls the region).
+bool ScreenWriter::CanLineUp(int row) const {
+  return regionKnown_ && row != regionTop_ && row > 1;
+}
+
 // The cells from..to-1 of row y already show what they should and go out again in the current
 // pen: writing them over is a way to move the cursor to `to`.
 bool ScreenWriter::WriteThrough(int from, int to, int y, std::string& text) const {
@@ -331,8 +337,11 @@ void ScreenWriter::MoveTo(int x, int y) {
         continue;
       }
       if (!caps_.vpa.empty()) consider(Param(caps_.vpa, y - 1), startCol);
-      if (y < cursorY_ && cursorY_ - y <= 3 && !caps_.cuu1.empty())
-        consider(Repeated(caps_.cuu1, cursorY_ - y), startCol);
+      if (y < cursorY_ && cursorY_ - y <= 3 && !caps_.cuu1.empty()) {
+        bool ok = true;
+        for (int r = cursorY_; r > y; --r) ok = ok && CanLineUp(r);
+        if (ok) consider(Repeated(caps_.cuu1, cursorY_ - y), startCol);
+      }
       // A line feed may also return the carriage (onlcr): only from column 1 is it the same.
       if (y > cursorY_ && y - cursorY_ <= 3 && startCol == 1 && !caps_.cud1.empty()) {
         bool ok = true;
@@ -360,9 +369,6 @@ void ScreenWriter::Advance(int n) {
 }
 
 void ScreenWriter::PutCell(int x, int y, ui::Cell cell) {
-  // Where the wrap after the last column is immediate, the bottom-right cell would scroll the
-  // whole screen: it stays as it is.
-  if (x == cols_ && y == rows_ && caps_.autoMargin && !caps_.lateWrap) return;
   SetPen(pens_[cell.attr], blank_[cell.ch]);
   out_->append(glyphs_[cell.ch].bytes.data(), glyphs_[cell.ch].size);
   Shown(x, y) = Want(x, y);
@@ -372,6 +378,9 @@ void ScreenWriter::PutCell(int x, int y, ui::Cell cell) {
 // Writes the cell at x and, as repeats of it, the same cells after it up to the last of them
 // that differs from what is shown (never past `limit`). Returns the next column to look at.
 int ScreenWriter::PutRun(int x, int y, int limit) {
+  // Where the wrap after the last column is immediate, the bottom-right cell would scroll the
+  // whole screen: it stays as it is, and the cursor is not sent there for nothing.
+  if (x == cols_ && y == rows_ && caps_.autoMargin && !caps_.lateWrap) return x + 1;
   MoveTo(x, y);
   const ui::Cell cell = screen_->At(x, y);
   const std::uint16_t key = Want(x, y);

@@ -89,6 +89,7 @@ class ScreenWriter {
   std::string Param(const std::string& cap, int a, int b = 0) const;
   std::string RepTail(int more) const;
   bool CanLineDown(int row) const;
+  bool CanLineUp(int row) const;
   bool WriteThrough(int from, int to, int y, std::string& text) const;
   std::optional<std::string> Horizontal(int from, int to, int y) const;
   void MoveTo(int x, int y);
