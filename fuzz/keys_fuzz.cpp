@@ -1,14 +1,25 @@
-// The real terminal's key decoding on arbitrary curses input: every result is a DOS key pair
-// the program knows (a character with scan 0, or 0 and a known scan code), a typed picture of a
-// control code never acts as that control key, and only Esc takes the input after it.
+// The real terminal's keyboard on arbitrary bytes from the terminal: the key parser never holds
+// bytes it has given up on, makes the same inputs whether the bytes come at once or one a read,
+// yields only real characters; every DOS key pair made from them is one the program knows, a
+// typed picture of a control code never acts as that control key, and only Esc takes the input
+// after it.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/ncurses_keys.h"
 
 namespace {
+
+using inkpeek::platform::DecodedKey;
+using inkpeek::platform::KeyInput;
+using inkpeek::platform::KeyParser;
+using inkpeek::platform::KeySequence;
 
 bool KnownScan(int scan) {
   if (scan >= 59 && scan <= 68) return true;    // F1-F10
@@ -36,40 +47,80 @@ bool KnownScan(int scan) {
   }
 }
 
-inkpeek::platform::CursesInput Take(const std::uint8_t*& data, std::size_t& size) {
-  // One flag byte (bit 0: key code; bit 1: a small value) and then one or three value bytes,
-  // so that both ASCII and the whole Unicode and key-code ranges come up.
-  inkpeek::platform::CursesInput in;
-  const std::uint8_t flag = data[0];
-  ++data;
-  --size;
-  in.isKeyCode = (flag & 1) != 0;
-  const std::size_t n = (flag & 2) ? 1 : 3;
-  for (std::size_t i = 0; i < n && size > 0; ++i, ++data, --size) in.value = in.value << 8 | *data;
-  if (in.isKeyCode && n == 1) in.value += 0400;  // curses key codes start at octal 400
-  return in;
+// An xterm's key strings, and an old terminal's F1 that starts with a control key.
+std::vector<KeySequence> TerminalKeys() {
+  return inkpeek::platform::TerminfoKeySequences({
+      {"kcuu1", "\x1bOA"},   {"kcud1", "\x1bOB"},  {"kcub1", "\x1bOD"}, {"kcuf1", "\x1bOC"},
+      {"khome", "\x1bOH"},   {"kend", "\x1bOF"},   {"kpp", "\x1b[5~"},  {"knp", "\x1b[6~"},
+      {"kich1", "\x1b[2~"},  {"kdch1", "\x1b[3~"}, {"kf1", "\x1bOP"},   {"kf10", "\x1b[21~"},
+      {"kf13", "\x1b[1;2P"}, {"kbs", "\x7f"},      {"kcbt", "\x1b[Z"},  {"kent", "\x1bOM"},
+      {"kb2", "\x1bOu"},     {"kbeg", "\x1bOE"},   {"kf2", "\x01@\r"},
+  });
+}
+
+// Every input of the bytes, fed in reads of `chunk` bytes, as the terminal takes them: as far
+// as they go after each read, and what is left given up when nothing more comes.
+std::vector<KeyInput> Parse(KeyParser& parser, std::string_view bytes, std::size_t chunk) {
+  std::vector<KeyInput> out;
+  for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+    parser.Feed(bytes.substr(at, chunk));
+    while (std::optional<KeyInput> in = parser.Next()) out.push_back(*in);
+  }
+  while (parser.Holding()) {
+    const std::size_t held = parser.Held();
+    if (std::optional<KeyInput> in = parser.Next(true)) {
+      out.push_back(*in);
+    } else if (parser.Held() >= held) {
+      std::abort();  // given up, yet still held: the key wait would wait on it for ever
+    }
+    while (std::optional<KeyInput> in = parser.Next()) out.push_back(*in);
+  }
+  return out;
+}
+
+void CheckKey(KeyInput in, std::optional<KeyInput> next, const DecodedKey& decoded) {
+  if (decoded.usedNext && !next) std::abort();
+  if (decoded.usedNext && !inkpeek::platform::WantsFollower(in)) std::abort();
+  if (!decoded.key) return;
+  const inkpeek::ui::Key key = *decoded.key;
+  if (key.ch != 0 && key.scan != 0) std::abort();
+  if (key.ch == 0 && !KnownScan(key.scan)) std::abort();
+  // Typed characters past ASCII become code page 437 letters and signs, never control keys.
+  if (!in.isKeyCode && in.value >= 127 && key.ch != 0 && key.ch < 128 && key.ch != 8) std::abort();
+  if (!in.isKeyCode && in.value < 127 && key.ch == 0 && key.scan != 3 && !decoded.usedNext)
+    std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace inkpeek::platform;
-  while (size > 0) {
-    const CursesInput in = Take(data, size);
-    std::optional<CursesInput> next;
-    if (WantsFollower(in) && size > 0) next = Take(data, size);
-    const DecodedKey decoded = DecodeInput(in, next);
-    if (decoded.usedNext && !next) std::abort();
-    if (decoded.usedNext && !WantsFollower(in)) std::abort();
-    if (!decoded.key) continue;
-    const inkpeek::ui::Key key = *decoded.key;
-    if (key.ch != 0 && key.scan != 0) std::abort();
-    if (key.ch == 0 && !KnownScan(key.scan)) std::abort();
-    // Typed characters past ASCII become code page 437 letters and signs, never control keys.
-    if (!in.isKeyCode && in.value >= 127 && key.ch != 0 && key.ch < 128 && key.ch != 8)
+  if (size == 0) return 0;
+  // The first byte picks the locale: UTF-8, or one byte a character as in Latin-1.
+  const bool utf8 = (data[0] & 1) == 0;
+  std::array<char32_t, 128> latin1{};
+  for (int b = 0xA0; b < 0x100; ++b) latin1[static_cast<std::size_t>(b - 0x80)] = char32_t(b);
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  KeyParser whole(TerminalKeys(), utf8, latin1);
+  const std::vector<KeyInput> inputs = Parse(whole, bytes, bytes.size() + 1);
+  KeyParser split(TerminalKeys(), utf8, latin1);
+  if (Parse(split, bytes, 1) != inputs) std::abort();
+
+  for (const KeyInput& in : inputs) {
+    if (in.isKeyCode) continue;
+    if (in.value > 0x10FFFF || (in.value >= 0xD800 && in.value <= 0xDFFF)) std::abort();
+    // In UTF-8 a control character past ASCII can only be typed as its two-byte form.
+    if (utf8 && in.value >= 0x80 && in.value < 0xA0 && bytes.find('\xc2') == bytes.npos)
       std::abort();
-    if (!in.isKeyCode && in.value < 127 && key.ch == 0 && key.scan != 3 && !decoded.usedNext)
-      std::abort();
+  }
+
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const KeyInput in = inputs[i];
+    std::optional<KeyInput> next;
+    if (inkpeek::platform::WantsFollower(in) && i + 1 < inputs.size()) next = inputs[i + 1];
+    const DecodedKey decoded = inkpeek::platform::DecodeInput(in, next);
+    CheckKey(in, next, decoded);
+    if (decoded.usedNext) ++i;
   }
   return 0;
 }

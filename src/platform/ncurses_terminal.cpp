@@ -1,17 +1,17 @@
 #include "platform/ncurses_terminal.h"
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -20,10 +20,15 @@
 #include <cwchar>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/ncurses_keys.h"
 #include "platform/ncurses_output.h"
+
+// Last: the terminfo header defines a macro for the long name of every capability.
+#include <term.h>
 
 namespace inkpeek::platform {
 namespace {
@@ -32,12 +37,24 @@ using Clock = std::chrono::steady_clock;
 
 // A terminating signal seen since the terminal started; the key wait turns it into InputEnded.
 volatile std::sig_atomic_t gSignal = 0;
+// The window changed size; the key wait draws everything again.
+volatile std::sig_atomic_t gResized = 0;
+// A stop sent from outside (kill -TSTP); the key wait gives the terminal back first.
+volatile std::sig_atomic_t gStopAsked = 0;
 
 extern "C" void NoteSignal(int signo) {
   gSignal = signo;
 }
+extern "C" void NoteResize(int) {
+  gResized = 1;
+}
+extern "C" void NoteStop(int) {
+  gStopAsked = 1;
+}
 
 constexpr std::array<int, 3> kTerminatingSignals = {SIGTERM, SIGHUP, SIGINT};
+// Every signal whose handling the terminal changes, given back as it was at the end.
+constexpr std::array<int, 5> kHandledSignals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP};
 
 // How long one key read waits before looking at the signal flag again.
 constexpr int kReadSliceMs = 100;
@@ -49,26 +66,105 @@ constexpr int kWriteWaitMs = 100;
 constexpr int kMaxWriteWaits = 50;
 
 struct SavedSignals {
-  std::array<struct sigaction, kTerminatingSignals.size()> actions{};
+  std::array<struct sigaction, kHandledSignals.size()> actions{};
+
+  const struct sigaction& Of(int signo) const {
+    const auto* at = std::find(kHandledSignals.begin(), kHandledSignals.end(), signo);
+    return actions[static_cast<std::size_t>(at - kHandledSignals.begin())];
+  }
 };
 
 SavedSignals SaveSignals() {
   SavedSignals saved;
-  for (std::size_t i = 0; i < kTerminatingSignals.size(); ++i) {
-    sigaction(kTerminatingSignals[i], nullptr, &saved.actions[i]);
+  for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+    sigaction(kHandledSignals[i], nullptr, &saved.actions[i]);
   }
   return saved;
 }
 
 void RestoreSignals(const SavedSignals& saved) {
-  for (std::size_t i = 0; i < kTerminatingSignals.size(); ++i) {
-    sigaction(kTerminatingSignals[i], &saved.actions[i], nullptr);
+  for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+    sigaction(kHandledSignals[i], &saved.actions[i], nullptr);
+  }
+}
+
+// Padding ("$<5>") is a delay for tputs to make; written as it stands it would show on the
+// screen. A terminal that needs the delays gets by without them at our speed.
+std::string Unpadded(const char* s) {
+  std::string out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* q = p + 2;
+      while (*q != '\0' && (std::isdigit(static_cast<unsigned char>(*q)) || *q == '.' ||
+                            *q == '*' || *q == '/')) {
+        ++q;
+      }
+      if (*q == '>') {
+        p = q;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string StringCap(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return Unpadded(s);
+}
+
+std::string Expand(const std::string& cap, int a, int b) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s == nullptr ? std::string() : Unpadded(s);
+}
+
+// Every key string of the terminal's entry, by capability name.
+std::vector<std::pair<std::string, std::string>> KeyCaps() {
+  std::vector<std::pair<std::string, std::string>> caps;
+  for (std::size_t i = 0; strnames[i] != nullptr; ++i) {
+    if (strnames[i][0] != 'k') continue;
+    const char* s = tigetstr(strnames[i]);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1) || *s == '\0') continue;
+    caps.emplace_back(strnames[i], s);
+  }
+  return caps;
+}
+
+// ESCDELAY from the environment, read as other full-screen programs read it (one that is no
+// number gets their one-second default); without it 25 ms, so that Esc does not lag.
+int EscapeDelayMs() {
+  const char* env = std::getenv("ESCDELAY");
+  if (env == nullptr) return 25;
+  char* end = nullptr;
+  const long value = std::strtol(env, &end, 0);
+  if (end == env || *end != '\0' || value < 0 || value > INT_MAX) return 1000;
+  return static_cast<int>(value);
+}
+
+// The terminal's mode while the program runs, made from the shell's: every key as typed and at
+// once (Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q too), nothing echoed, no newline translation either
+// way (the writer moves down with a bare line feed), no flush of typed keys on a signal.
+termios ProgramMode(termios mode) {
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  mode.c_lflag |= NOFLSH;
+  mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | BRKINT | PARMRK);
+  mode.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+void SetMode(const termios& mode) {
+  while (tcsetattr(STDOUT_FILENO, TCSADRAIN, &mode) != 0 && errno == EINTR) {
   }
 }
 
 class NcursesTerminal final : public ui::Terminal {
  public:
-  NcursesTerminal(SCREEN* screen, const SavedSignals& before);
+  NcursesTerminal(const termios& shellMode, const SavedSignals& before);
   ~NcursesTerminal() override;
 
   void Present(const ui::Screen& screen) override;
@@ -81,31 +177,46 @@ class NcursesTerminal final : public ui::Terminal {
 
  private:
   struct Input {
-    bool isKeyCode = false;
-    wint_t value = 0;
+    KeyInput key;
+    bool resize = false;
   };
+  enum class Fill { kBytes, kNothing, kInterrupted, kBroken };
 
   std::array<std::string, 256> Glyphs() const;
+  std::array<char32_t, 128> HighBytes() const;
   void InstallSignalHandlers();
-  static bool BigEnough() { return LINES >= ui::kScreenRows && COLS >= ui::kScreenCols; }
+  bool BigEnough() const { return rows_ >= ui::kScreenRows && cols_ >= ui::kScreenCols; }
+  void ReadSize();
+  std::string TakeOver(bool atStart) const;
+  std::string GiveBack() const;
   static void Send(const std::string& bytes);
   void Draw(const ui::Screen& screen);
   void ShowNotice();
   void HandleResize();
   void CheckSignal() const;
-  void CheckInputAlive(Clock::time_point started, int timeoutMs);
+  void StopIfAsked();
+  void NoteFailedRead();
+  Fill ReadBytes(int timeoutMs);
   std::optional<Input> Read(int timeoutMs);
   Input NextInput();
   std::optional<ui::Key> Decode(Input in);
 
-  SCREEN* screen_;
+  termios shellMode_;
+  termios programMode_;
   SavedSignals before_;
   bool restored_ = false;
   bool suspended_ = false;
   bool utf8_ = false;
   bool hasAltScreen_ = false;
-  // The screen goes out through our own writer, in one write per update; curses only sets the
-  // terminal up, reads the keys and puts the terminal back.
+  int rows_ = 24;
+  int cols_ = 80;
+  int entryRows_ = 0;  // the size the terminfo entry gives, for a terminal that tells none
+  int entryCols_ = 0;
+  int escDelayMs_ = 25;
+  // The entry's strings for taking the terminal over and giving it back.
+  std::string enacs_, smcup_, rmcup_, smkx_, rmkx_, smm_, plainAttrs_, rmir_, margins_;
+  std::optional<KeyParser> keys_;
+  // The screen goes out through our own writer, in one write per update.
   std::optional<ScreenWriter> writer_;
   std::string output_;  // kept between updates, so that its room is kept too
   ui::Screen last_;
@@ -118,35 +229,39 @@ class NcursesTerminal final : public ui::Terminal {
   bool rangSinceKey_ = false;
 };
 
-NcursesTerminal::NcursesTerminal(SCREEN* screen, const SavedSignals& before)
-    : screen_(screen), before_(before) {
-  set_term(screen_);
+NcursesTerminal::NcursesTerminal(const termios& shellMode, const SavedSignals& before)
+    : shellMode_(shellMode), programMode_(ProgramMode(shellMode)), before_(before) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr &&
           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  const char* smcup = tigetstr("smcup");
-  hasAltScreen_ = smcup != nullptr && smcup != reinterpret_cast<char*>(-1) && *smcup != '\0';
+  enacs_ = StringCap("enacs");
+  smcup_ = StringCap("smcup");
+  rmcup_ = StringCap("rmcup");
+  hasAltScreen_ = !smcup_.empty();
+  smkx_ = StringCap("smkx");
+  rmkx_ = StringCap("rmkx");
+  smm_ = StringCap("smm");
+  plainAttrs_ = StringCap("sgr0");
+  if (plainAttrs_.empty()) plainAttrs_ = StringCap("rmacs") + StringCap("rmso") + StringCap("rmul");
+  rmir_ = StringCap("rmir");
+  const std::string smam = StringCap("smam");
+  const std::string rmam = StringCap("rmam");
+  if (!smam.empty() && !rmam.empty()) margins_ = tigetflag("am") > 0 ? smam : rmam;
+  entryRows_ = tigetnum("lines");
+  entryCols_ = tigetnum("cols");
+  escDelayMs_ = EscapeDelayMs();
+  keys_.emplace(TerminfoKeySequences(KeyCaps()), utf8_, HighBytes());
+  ReadSize();
 
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  // A refresh must never stop half way because keys are waiting.
-  typeahead(-1);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
-
-  // curses's own first refresh: the alternate screen and a cleared screen. stdscr is never
-  // written to afterwards, so reading keys from it never refreshes it again.
-  wrefresh(stdscr);
+  SetMode(programMode_);
   writer_.emplace(ReadTerminalCaps(), Glyphs());
+  Send(TakeOver(true));
   InstallSignalHandlers();
 }
 
 NcursesTerminal::~NcursesTerminal() {
   Restore();
-  delscreen(screen_);
+  del_curterm(cur_term);
 }
 
 std::array<std::string, 256> NcursesTerminal::Glyphs() const {
@@ -166,18 +281,75 @@ std::array<std::string, 256> NcursesTerminal::Glyphs() const {
   return glyphs;
 }
 
+// Outside UTF-8 a typed byte past ASCII is the locale's character for it.
+std::array<char32_t, 128> NcursesTerminal::HighBytes() const {
+  std::array<char32_t, 128> chars{};
+  if (utf8_) return chars;
+  for (int b = 128; b < 256; ++b) {
+    const wint_t c = btowc(b);
+    if (c != WEOF) chars[static_cast<std::size_t>(b - 128)] = static_cast<char32_t>(c);
+  }
+  return chars;
+}
+
 void NcursesTerminal::InstallSignalHandlers() {
   gSignal = 0;
+  gResized = 0;
+  gStopAsked = 0;
   struct sigaction sa {};
   sa.sa_handler = NoteSignal;
   sigemptyset(&sa.sa_mask);
-  // File operations elsewhere must not fail with EINTR; the key wait polls the flag anyway.
+  // File operations elsewhere must not fail with EINTR; the key wait polls the flags anyway.
   sa.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kTerminatingSignals.size(); ++i) {
+  for (int signo : kTerminatingSignals) {
     // A signal ignored by whoever started us (nohup) stays ignored.
-    if (before_.actions[i].sa_handler == SIG_IGN) continue;
-    sigaction(kTerminatingSignals[i], &sa, nullptr);
+    if (before_.Of(signo).sa_handler == SIG_IGN) continue;
+    sigaction(signo, &sa, nullptr);
   }
+  // Resizes and stops are ours only where nobody before us took them over or ignored them.
+  if (before_.Of(SIGWINCH).sa_handler == SIG_DFL) {
+    sa.sa_handler = NoteResize;
+    sigaction(SIGWINCH, &sa, nullptr);
+  }
+  if (before_.Of(SIGTSTP).sa_handler == SIG_DFL) {
+    sa.sa_handler = NoteStop;
+    sigaction(SIGTSTP, &sa, nullptr);
+  }
+}
+
+// The size the terminal reports, dimension by dimension the entry's where it reports none.
+void NcursesTerminal::ReadSize() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) ws = {};
+  rows_ = ws.ws_row > 0 ? ws.ws_row : (entryRows_ > 0 ? entryRows_ : 24);
+  cols_ = ws.ws_col > 0 ? ws.ws_col : (entryCols_ > 0 ? entryCols_ : 80);
+}
+
+// What takes the terminal over: (at the start, the line-drawing set enabled) the alternate
+// screen, the whole screen as the scroll region, no attributes, no insert mode, the margin mode
+// of the entry, the keypad's application mode (and at the start the meta key's), and a cleared
+// screen until the first screen is drawn.
+std::string NcursesTerminal::TakeOver(bool atStart) const {
+  std::string out = atStart ? enacs_ : std::string();
+  out += smcup_;
+  out += Expand(writer_->Caps().csr, 0, rows_ - 1);
+  out += plainAttrs_;
+  out += rmir_;
+  out += margins_;
+  out += smkx_;
+  if (atStart) out += smm_;
+  out += writer_->Caps().clear;
+  return out;
+}
+
+// What gives it back after the writer's Release: the cursor on the bottom line, the normal
+// screen, the tab position counted from the left again, the keypad's normal mode.
+std::string NcursesTerminal::GiveBack() const {
+  std::string out = Expand(writer_->Caps().cup, rows_ - 1, 0);
+  out += rmcup_;
+  out += '\r';
+  out += rmkx_;
+  return out;
 }
 
 void NcursesTerminal::Send(const std::string& bytes) {
@@ -204,7 +376,7 @@ void NcursesTerminal::Send(const std::string& bytes) {
 
 void NcursesTerminal::Draw(const ui::Screen& screen) {
   output_.clear();
-  writer_->Draw(screen, COLS, LINES, output_);
+  writer_->Draw(screen, cols_, rows_, output_);
   Send(output_);
   redrawAll_ = false;
 }
@@ -214,9 +386,9 @@ void NcursesTerminal::ShowNotice() {
   char text[160];
   std::snprintf(text, sizeof text,
                 "Inkpeek needs %dx%d; this terminal is %dx%d. Enlarge the window to continue.",
-                ui::kScreenCols, ui::kScreenRows, COLS, LINES);
+                ui::kScreenCols, ui::kScreenRows, cols_, rows_);
   std::string out;
-  writer_->Notice(text, COLS, LINES, out);
+  writer_->Notice(text, cols_, rows_, out);
   Send(out);
 }
 
@@ -233,9 +405,8 @@ void NcursesTerminal::Present(const ui::Screen& screen) {
 }
 
 void NcursesTerminal::HandleResize() {
-  // ncurses has resized its windows and would repaint stdscr at the next key read, over our
-  // screen: it does that now. Terminals reflow on a resize, so everything is drawn again.
-  wrefresh(stdscr);
+  // Terminals reflow on a resize, so everything is drawn again at the new size.
+  ReadSize();
   writer_->Invalidate();
   redrawAll_ = true;
   if (!BigEnough()) {
@@ -253,40 +424,83 @@ void NcursesTerminal::CheckSignal() const {
   if (gSignal != 0) throw ui::InputEnded{128 + gSignal};
 }
 
-void NcursesTerminal::CheckInputAlive(Clock::time_point started, int timeoutMs) {
-  int savedErrno = errno;
-  auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-  bool early = timeoutMs > 0 && elapsed.count() < timeoutMs / 2;
-  if (!early && savedErrno != EIO) {
-    failedReads_ = 0;
-    return;
-  }
-  // Returned without a key before the time was up: end of input, a hang-up or an interruption.
-  struct pollfd pfd {};
-  pfd.fd = STDIN_FILENO;
-  pfd.events = POLLIN;
-  bool broken = savedErrno == EIO;
-  if (poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
-    broken = true;
-  }
-  if (!broken) return;
+// Ctrl-Z is a key like any other here, but a stop sent from outside gives the shell its
+// terminal back for as long as the program stands still, and everything is drawn again after.
+void NcursesTerminal::StopIfAsked() {
+  if (gStopAsked == 0) return;
+  gStopAsked = 0;
+  if (restored_ || suspended_) return;
+  Suspend();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  Resume();
+  // The window may have changed meanwhile; the resize path draws at whatever size it has.
+  gResized = 1;
+}
+
+void NcursesTerminal::NoteFailedRead() {
   if (++failedReads_ >= kMaxFailedReads) throw ui::InputEnded{1};
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-std::optional<NcursesTerminal::Input> NcursesTerminal::Read(int timeoutMs) {
-  wtimeout(stdscr, timeoutMs);
-  wint_t value = 0;
-  errno = 0;
-  auto started = Clock::now();
-  int status = wget_wch(stdscr, &value);
-  if (status == ERR) {
-    CheckSignal();
-    if (timeoutMs > 0) CheckInputAlive(started, timeoutMs);
-    return std::nullopt;
+// Waits up to `timeoutMs` for bytes from the keyboard and hands them to the key parser.
+NcursesTerminal::Fill NcursesTerminal::ReadBytes(int timeoutMs) {
+  struct pollfd pfd {};
+  pfd.fd = STDIN_FILENO;
+  pfd.events = POLLIN;
+  const int ready = poll(&pfd, 1, timeoutMs);
+  if (ready < 0) return errno == EINTR ? Fill::kInterrupted : Fill::kBroken;
+  if (ready == 0) return Fill::kNothing;
+  // A hang-up or an error with nothing left to read.
+  if ((pfd.revents & POLLIN) == 0) return Fill::kBroken;
+  char bytes[256];
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n > 0) {
+    keys_->Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+    return Fill::kBytes;
   }
-  failedReads_ = 0;
-  return Input{status == KEY_CODE_YES, value};
+  if (n < 0 && errno == EINTR) return Fill::kInterrupted;
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Fill::kNothing;
+  // End of input, or EIO from a terminal that has hung up.
+  return Fill::kBroken;
+}
+
+// The next input, waiting up to `timeoutMs` for it to start; once a key sequence has started,
+// each byte of its rest is waited for up to the escape delay.
+std::optional<NcursesTerminal::Input> NcursesTerminal::Read(int timeoutMs) {
+  for (;;) {
+    if (gResized != 0) {
+      gResized = 0;
+      return Input{{}, true};
+    }
+    if (std::optional<KeyInput> key = keys_->Next()) return Input{*key};
+    const bool started = keys_->Holding();
+    switch (ReadBytes(started ? escDelayMs_ : timeoutMs)) {
+      case Fill::kBytes:
+        failedReads_ = 0;
+        continue;
+      case Fill::kNothing:
+        if (started) {
+          if (std::optional<KeyInput> key = keys_->Next(true)) return Input{*key};
+          continue;
+        }
+        if (timeoutMs > 0) failedReads_ = 0;
+        return std::nullopt;
+      case Fill::kInterrupted:
+        CheckSignal();
+        if (gResized != 0) continue;
+        return std::nullopt;
+      case Fill::kBroken:
+        CheckSignal();
+        if (timeoutMs > 0) NoteFailedRead();
+        return std::nullopt;
+    }
+  }
 }
 
 NcursesTerminal::Input NcursesTerminal::NextInput() {
@@ -297,10 +511,11 @@ NcursesTerminal::Input NcursesTerminal::NextInput() {
       pending_.reset();
     } else {
       CheckSignal();
+      StopIfAsked();
       in = Read(kReadSliceMs);
       if (!in) continue;
     }
-    if (in->isKeyCode && in->value == static_cast<wint_t>(KEY_RESIZE)) {
+    if (in->resize) {
       HandleResize();
       continue;
     }
@@ -311,12 +526,11 @@ NcursesTerminal::Input NcursesTerminal::NextInput() {
 }
 
 std::optional<ui::Key> NcursesTerminal::Decode(Input in) {
-  const CursesInput current{in.isKeyCode, static_cast<std::uint32_t>(in.value)};
   std::optional<Input> next;
-  if (WantsFollower(current)) next = Read(0);
-  std::optional<CursesInput> follower;
-  if (next) follower = CursesInput{next->isKeyCode, static_cast<std::uint32_t>(next->value)};
-  const DecodedKey decoded = DecodeInput(current, follower);
+  if (WantsFollower(in.key)) next = Read(0);
+  std::optional<KeyInput> follower;
+  if (next && !next->resize) follower = next->key;
+  const DecodedKey decoded = DecodeInput(in.key, follower);
   if (next && !decoded.usedNext) pending_ = next;
   return decoded.key;
 }
@@ -334,6 +548,7 @@ void NcursesTerminal::Pause(int ms) {
   auto until = Clock::now() + std::chrono::milliseconds(ms);
   // Sleeps in slices so that a terminating signal cuts the pause short; keys stay queued.
   while (gSignal == 0) {
+    StopIfAsked();
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     if (left.count() <= 0) break;
     std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(kReadSliceMs)));
@@ -343,29 +558,29 @@ void NcursesTerminal::Pause(int ms) {
 void NcursesTerminal::Bell() {
   if (restored_ || suspended_ || rangSinceKey_) return;
   rangSinceKey_ = true;
-  if (writer_->Caps().bel.empty()) {
-    beep();
-  } else {
-    Send(writer_->Caps().bel);
-  }
+  // A terminal without a bell string has no bell to ring.
+  if (!writer_->Caps().bel.empty()) Send(writer_->Caps().bel);
 }
 
 void NcursesTerminal::Suspend() {
   if (restored_ || suspended_) return;
   std::string out;
-  writer_->Release(LINES, out);
+  writer_->Release(rows_, out);
+  out += GiveBack();
   Send(out);
-  def_prog_mode();
-  endwin();
+  // The mode as it stands now is the one to come back to.
+  termios mode{};
+  if (tcgetattr(STDOUT_FILENO, &mode) == 0) programMode_ = mode;
+  SetMode(shellMode_);
   suspended_ = true;
 }
 
 void NcursesTerminal::Resume() {
   if (restored_ || !suspended_) return;
-  reset_prog_mode();
-  // curses comes back (the alternate screen, a cleared screen) at its next refresh, and puts the
-  // keypad mode back at the next key read.
-  wrefresh(stdscr);
+  SetMode(programMode_);
+  // The child may have seen the window change size.
+  ReadSize();
+  Send(TakeOver(false));
   suspended_ = false;
   writer_->Invalidate();
   redrawAll_ = true;
@@ -376,11 +591,12 @@ void NcursesTerminal::Restore() {
   restored_ = true;
   if (!suspended_) {
     std::string out;
-    writer_->Release(LINES, out);
+    writer_->Release(rows_, out);
     // Without an alternate screen the shell would come back over our last screen.
     if (!hasAltScreen_) out += writer_->Caps().clear;
+    out += GiveBack();
     Send(out);
-    endwin();
+    SetMode(shellMode_);
   }
   RestoreSignals(before_);
 }
@@ -389,7 +605,9 @@ void NcursesTerminal::Restore() {
 
 std::unique_ptr<ui::Terminal> OpenNcursesTerminal(std::string& error) {
   std::setlocale(LC_ALL, "");
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+  termios shellMode{};
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
+      tcgetattr(STDOUT_FILENO, &shellMode) != 0) {
     error = "standard input and output must be a terminal";
     return nullptr;
   }
@@ -398,15 +616,13 @@ std::unique_ptr<ui::Terminal> OpenNcursesTerminal(std::string& error) {
     error = "TERM is not set; set it to your terminal's type, e.g. xterm-256color";
     return nullptr;
   }
-  SavedSignals before = SaveSignals();
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
-    RestoreSignals(before);
+  int status = 0;
+  if (setupterm(term, STDOUT_FILENO, &status) != 0) {
     error = std::string("the terminal type \"") + term +
             "\" (TERM) is unknown or cannot address the cursor; set TERM to your terminal's type";
     return nullptr;
   }
-  return std::make_unique<NcursesTerminal>(screen, before);
+  return std::make_unique<NcursesTerminal>(shellMode, SaveSignals());
 }
 
 }  // namespace inkpeek::platform

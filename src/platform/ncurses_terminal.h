@@ -1,6 +1,7 @@
 #pragma once
-// The real terminal: presents the 80 x 25 cell screen through ncurses and reads the keyboard as
-// DOS key pairs. Terminal resizes, the escape delay and terminating signals are handled inside.
+// The real terminal: presents the 80 x 25 cell screen through the terminal's terminfo entry and
+// reads the keyboard as DOS key pairs. Terminal resizes, the escape delay and terminating
+// signals are handled inside.
 #include <memory>
 #include <string>
 
