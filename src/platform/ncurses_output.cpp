@@ -386,6 +386,10 @@ int ScreenWriter::PutRun(int x, int y, int limit) {
   const std::uint16_t key = Want(x, y);
   PutCell(x, y, cell);
   if (!repOk_ || Shown(x, y) != key || !cursorKnown_) return x + 1;
+  // Terminals that repeat a character often do it for ASCII only: after a UTF-8 glyph some
+  // (tmux among them) drop the repeat and leave the row short.
+  const Glyph& glyph = glyphs_[cell.ch];
+  if (glyph.size != 1 || static_cast<unsigned char>(glyph.bytes[0]) >= 0x80) return x + 1;
   int more = 0;
   for (int n = x + 1; n <= limit && Want(n, y) == key; ++n) {
     if (Shown(n, y) != key) more = n - x;

@@ -88,7 +88,8 @@ class Terminfo {
 };
 
 // libvterm as the terminal, with corrections on the way in. This libvterm ignores the repeat
-// sequence (CSI n b) that xterm-like terminals have: it becomes the glyphs it repeats. It lets
+// sequence (CSI n b) that xterm-like terminals have: it becomes the glyphs it repeats, but only
+// after an ASCII glyph, since some terminals (tmux) repeat nothing after a UTF-8 one. It lets
 // cursor up/down (CSI n A/B) pass the scroll region's margins, where DEC terminals and xterm stop
 // the cursor at the margin when it starts inside the region: those are clamped. And it always
 // erases in the current background; a terminal without bce erases in its default one, so for
@@ -261,6 +262,7 @@ class Emulator {
     switch (final) {
       case 'b': {
         std::string out;
+        if (glyph_.size() != 1) return out;
         for (int i = 0; i < arg(0, 1); ++i) out += glyph_;
         return out;
       }
@@ -648,7 +650,8 @@ const TermCase kTerms[] = {
 class ScreenWriterTest : public ::testing::TestWithParam<std::tuple<TermCase, Size>> {};
 
 TEST_P(ScreenWriterTest, TerminalShowsEveryScreen) {
-  const auto& [term, size] = GetParam();
+  const TermCase& term = std::get<0>(GetParam());
+  const Size& size = std::get<1>(GetParam());
   Terminfo terminfo(term.entry);
   if (!terminfo.Found()) GTEST_SKIP() << "no terminfo entry for " << term.entry;
   TerminalCaps caps = ReadTerminalCaps();
