@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ncurses_keys.h"
+#include "platform/tty_keys.h"
 
 namespace {
 

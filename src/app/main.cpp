@@ -5,11 +5,11 @@
 
 #include "app/main_menu.h"
 #include "platform/io_error.h"
-#include "platform/ncurses_terminal.h"
+#include "platform/tty_terminal.h"
 
 int main() {
   std::string error;
-  std::unique_ptr<inkpeek::ui::Terminal> terminal = inkpeek::platform::OpenNcursesTerminal(error);
+  std::unique_ptr<inkpeek::ui::Terminal> terminal = inkpeek::platform::OpenTtyTerminal(error);
   if (!terminal) {
     std::fprintf(stderr, "inkpeek: %s\n", error.c_str());
     return 1;

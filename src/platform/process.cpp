@@ -117,7 +117,8 @@ class ParentSignals {
   ParentSignals() {
     Set(SIGINT, SIG_IGN, &oldInt_);
     Set(SIGQUIT, SIG_IGN, &oldQuit_);
-    // ncurses' own handler would repaint our screen over the child after Ctrl-Z and fg.
+    // The terminal's own handler would hand the terminal back and redraw our screen over the
+    // child after Ctrl-Z and fg.
     Set(SIGTSTP, SIG_DFL, &oldTstp_);
     // An ignored or reaping SIGCHLD would take the child's status away from us.
     Set(SIGCHLD, SIG_DFL, &oldChld_);

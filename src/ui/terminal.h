@@ -1,5 +1,5 @@
 #pragma once
-// The one seam to the outside: a real terminal (ncurses) or a scripted one in tests.
+// The one seam to the outside: a real terminal (terminfo) or a scripted one in tests.
 #include <cstdint>
 
 #include "ui/screen.h"

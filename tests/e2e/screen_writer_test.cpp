@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/ncurses_output.h"
+#include "platform/tty_output.h"
 #include "ui/screen.h"
 
 // Last, and without two of its macros: <term.h> makes every capability's long name a macro,

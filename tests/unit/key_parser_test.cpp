@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ncurses_keys.h"
+#include "platform/tty_keys.h"
 
 namespace inkpeek::platform {
 

@@ -13,6 +13,6 @@ namespace inkpeek::platform {
 // `error` when there is no usable terminal (not a tty, TERM unset or unknown); the terminal is
 // then left untouched. ReadKey throws ui::InputEnded{128 + signal} after SIGTERM, SIGHUP or
 // SIGINT and ui::InputEnded{1} when the terminal has gone away.
-std::unique_ptr<ui::Terminal> OpenNcursesTerminal(std::string& error);
+std::unique_ptr<ui::Terminal> OpenTtyTerminal(std::string& error);
 
 }  // namespace inkpeek::platform

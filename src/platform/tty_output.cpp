@@ -1,9 +1,4 @@
-#include "platform/ncurses_output.h"
-
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <curses.h>
+#include "platform/tty_output.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +6,10 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+
+// For the declarations of the terminfo functions only (nothing of curses is used): term.h would
+// also define a macro for the long name of every capability, `lines` among them.
+#include <curses.h>
 
 namespace inkpeek::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ncurses_terminal.h"
+#include "platform/tty_terminal.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/ncurses_keys.h"
-#include "platform/ncurses_output.h"
+#include "platform/tty_keys.h"
+#include "platform/tty_output.h"
 
 // Last: the terminfo header defines a macro for the long name of every capability.
 #include <term.h>
@@ -162,10 +162,10 @@ void SetMode(const termios& mode) {
   }
 }
 
-class NcursesTerminal final : public ui::Terminal {
+class TtyTerminal final : public ui::Terminal {
  public:
-  NcursesTerminal(const termios& shellMode, const SavedSignals& before);
-  ~NcursesTerminal() override;
+  TtyTerminal(const termios& shellMode, const SavedSignals& before);
+  ~TtyTerminal() override;
 
   void Present(const ui::Screen& screen) override;
   ui::Key ReadKey() override;
@@ -229,7 +229,7 @@ class NcursesTerminal final : public ui::Terminal {
   bool rangSinceKey_ = false;
 };
 
-NcursesTerminal::NcursesTerminal(const termios& shellMode, const SavedSignals& before)
+TtyTerminal::TtyTerminal(const termios& shellMode, const SavedSignals& before)
     : shellMode_(shellMode), programMode_(ProgramMode(shellMode)), before_(before) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr &&
@@ -259,12 +259,12 @@ NcursesTerminal::NcursesTerminal(const termios& shellMode, const SavedSignals& b
   InstallSignalHandlers();
 }
 
-NcursesTerminal::~NcursesTerminal() {
+TtyTerminal::~TtyTerminal() {
   Restore();
   del_curterm(cur_term);
 }
 
-std::array<std::string, 256> NcursesTerminal::Glyphs() const {
+std::array<std::string, 256> TtyTerminal::Glyphs() const {
   std::array<std::string, 256> glyphs;
   for (int b = 0; b < 256; ++b) {
     auto byte = static_cast<std::uint8_t>(b);
@@ -282,7 +282,7 @@ std::array<std::string, 256> NcursesTerminal::Glyphs() const {
 }
 
 // Outside UTF-8 a typed byte past ASCII is the locale's character for it.
-std::array<char32_t, 128> NcursesTerminal::HighBytes() const {
+std::array<char32_t, 128> TtyTerminal::HighBytes() const {
   std::array<char32_t, 128> chars{};
   if (utf8_) return chars;
   for (int b = 128; b < 256; ++b) {
@@ -292,7 +292,7 @@ std::array<char32_t, 128> NcursesTerminal::HighBytes() const {
   return chars;
 }
 
-void NcursesTerminal::InstallSignalHandlers() {
+void TtyTerminal::InstallSignalHandlers() {
   gSignal = 0;
   gResized = 0;
   gStopAsked = 0;
@@ -318,7 +318,7 @@ void NcursesTerminal::InstallSignalHandlers() {
 }
 
 // The size the terminal reports, dimension by dimension the entry's where it reports none.
-void NcursesTerminal::ReadSize() {
+void TtyTerminal::ReadSize() {
   struct winsize ws {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) ws = {};
   rows_ = ws.ws_row > 0 ? ws.ws_row : (entryRows_ > 0 ? entryRows_ : 24);
@@ -329,7 +329,7 @@ void NcursesTerminal::ReadSize() {
 // screen, the whole screen as the scroll region, no attributes, no insert mode, the margin mode
 // of the entry, the keypad's application mode (and at the start the meta key's), and a cleared
 // screen until the first screen is drawn.
-std::string NcursesTerminal::TakeOver(bool atStart) const {
+std::string TtyTerminal::TakeOver(bool atStart) const {
   std::string out = atStart ? enacs_ : std::string();
   out += smcup_;
   out += Expand(writer_->Caps().csr, 0, rows_ - 1);
@@ -344,7 +344,7 @@ std::string NcursesTerminal::TakeOver(bool atStart) const {
 
 // What gives it back after the writer's Release: the cursor on the bottom line, the normal
 // screen, the tab position counted from the left again, the keypad's normal mode.
-std::string NcursesTerminal::GiveBack() const {
+std::string TtyTerminal::GiveBack() const {
   std::string out = Expand(writer_->Caps().cup, rows_ - 1, 0);
   out += rmcup_;
   out += '\r';
@@ -352,7 +352,7 @@ std::string NcursesTerminal::GiveBack() const {
   return out;
 }
 
-void NcursesTerminal::Send(const std::string& bytes) {
+void TtyTerminal::Send(const std::string& bytes) {
   std::size_t done = 0;
   int waits = 0;
   while (done < bytes.size()) {
@@ -374,14 +374,14 @@ void NcursesTerminal::Send(const std::string& bytes) {
   }
 }
 
-void NcursesTerminal::Draw(const ui::Screen& screen) {
+void TtyTerminal::Draw(const ui::Screen& screen) {
   output_.clear();
   writer_->Draw(screen, cols_, rows_, output_);
   Send(output_);
   redrawAll_ = false;
 }
 
-void NcursesTerminal::ShowNotice() {
+void TtyTerminal::ShowNotice() {
   showingNotice_ = true;
   char text[160];
   std::snprintf(text, sizeof text,
@@ -392,7 +392,7 @@ void NcursesTerminal::ShowNotice() {
   Send(out);
 }
 
-void NcursesTerminal::Present(const ui::Screen& screen) {
+void TtyTerminal::Present(const ui::Screen& screen) {
   if (restored_) return;
   last_ = screen;
   havePresented_ = true;
@@ -404,7 +404,7 @@ void NcursesTerminal::Present(const ui::Screen& screen) {
   Draw(screen);
 }
 
-void NcursesTerminal::HandleResize() {
+void TtyTerminal::HandleResize() {
   // Terminals reflow on a resize, so everything is drawn again at the new size.
   ReadSize();
   writer_->Invalidate();
@@ -420,13 +420,13 @@ void NcursesTerminal::HandleResize() {
   }
 }
 
-void NcursesTerminal::CheckSignal() const {
+void TtyTerminal::CheckSignal() const {
   if (gSignal != 0) throw ui::InputEnded{128 + gSignal};
 }
 
 // Ctrl-Z is a key like any other here, but a stop sent from outside gives the shell its
 // terminal back for as long as the program stands still, and everything is drawn again after.
-void NcursesTerminal::StopIfAsked() {
+void TtyTerminal::StopIfAsked() {
   if (gStopAsked == 0) return;
   gStopAsked = 0;
   if (restored_ || suspended_) return;
@@ -443,13 +443,13 @@ void NcursesTerminal::StopIfAsked() {
   gResized = 1;
 }
 
-void NcursesTerminal::NoteFailedRead() {
+void TtyTerminal::NoteFailedRead() {
   if (++failedReads_ >= kMaxFailedReads) throw ui::InputEnded{1};
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // Waits up to `timeoutMs` for bytes from the keyboard and hands them to the key parser.
-NcursesTerminal::Fill NcursesTerminal::ReadBytes(int timeoutMs) {
+TtyTerminal::Fill TtyTerminal::ReadBytes(int timeoutMs) {
   struct pollfd pfd {};
   pfd.fd = STDIN_FILENO;
   pfd.events = POLLIN;
@@ -472,7 +472,7 @@ NcursesTerminal::Fill NcursesTerminal::ReadBytes(int timeoutMs) {
 
 // The next input, waiting up to `timeoutMs` for it to start; once a key sequence has started,
 // each byte of its rest is waited for up to the escape delay.
-std::optional<NcursesTerminal::Input> NcursesTerminal::Read(int timeoutMs) {
+std::optional<TtyTerminal::Input> TtyTerminal::Read(int timeoutMs) {
   for (;;) {
     if (gResized != 0) {
       gResized = 0;
@@ -503,7 +503,7 @@ std::optional<NcursesTerminal::Input> NcursesTerminal::Read(int timeoutMs) {
   }
 }
 
-NcursesTerminal::Input NcursesTerminal::NextInput() {
+TtyTerminal::Input TtyTerminal::NextInput() {
   for (;;) {
     std::optional<Input> in;
     if (pending_) {
@@ -525,7 +525,7 @@ NcursesTerminal::Input NcursesTerminal::NextInput() {
   }
 }
 
-std::optional<ui::Key> NcursesTerminal::Decode(Input in) {
+std::optional<ui::Key> TtyTerminal::Decode(Input in) {
   std::optional<Input> next;
   if (WantsFollower(in.key)) next = Read(0);
   std::optional<KeyInput> follower;
@@ -535,7 +535,7 @@ std::optional<ui::Key> NcursesTerminal::Decode(Input in) {
   return decoded.key;
 }
 
-ui::Key NcursesTerminal::ReadKey() {
+ui::Key TtyTerminal::ReadKey() {
   if (restored_) throw ui::InputEnded{1};
   rangSinceKey_ = false;
   if (redrawAll_ && havePresented_ && !showingNotice_ && BigEnough()) Draw(last_);
@@ -544,7 +544,7 @@ ui::Key NcursesTerminal::ReadKey() {
   }
 }
 
-void NcursesTerminal::Pause(int ms) {
+void TtyTerminal::Pause(int ms) {
   auto until = Clock::now() + std::chrono::milliseconds(ms);
   // Sleeps in slices so that a terminating signal cuts the pause short; keys stay queued.
   while (gSignal == 0) {
@@ -555,14 +555,14 @@ void NcursesTerminal::Pause(int ms) {
   }
 }
 
-void NcursesTerminal::Bell() {
+void TtyTerminal::Bell() {
   if (restored_ || suspended_ || rangSinceKey_) return;
   rangSinceKey_ = true;
   // A terminal without a bell string has no bell to ring.
   if (!writer_->Caps().bel.empty()) Send(writer_->Caps().bel);
 }
 
-void NcursesTerminal::Suspend() {
+void TtyTerminal::Suspend() {
   if (restored_ || suspended_) return;
   std::string out;
   writer_->Release(rows_, out);
@@ -575,7 +575,7 @@ void NcursesTerminal::Suspend() {
   suspended_ = true;
 }
 
-void NcursesTerminal::Resume() {
+void TtyTerminal::Resume() {
   if (restored_ || !suspended_) return;
   SetMode(programMode_);
   // The child may have seen the window change size.
@@ -586,7 +586,7 @@ void NcursesTerminal::Resume() {
   redrawAll_ = true;
 }
 
-void NcursesTerminal::Restore() {
+void TtyTerminal::Restore() {
   if (restored_) return;
   restored_ = true;
   if (!suspended_) {
@@ -603,7 +603,7 @@ void NcursesTerminal::Restore() {
 
 }  // namespace
 
-std::unique_ptr<ui::Terminal> OpenNcursesTerminal(std::string& error) {
+std::unique_ptr<ui::Terminal> OpenTtyTerminal(std::string& error) {
   std::setlocale(LC_ALL, "");
   termios shellMode{};
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) ||
@@ -622,7 +622,7 @@ std::unique_ptr<ui::Terminal> OpenNcursesTerminal(std::string& error) {
             "\" (TERM) is unknown or cannot address the cursor; set TERM to your terminal's type";
     return nullptr;
   }
-  return std::make_unique<NcursesTerminal>(shellMode, SaveSignals());
+  return std::make_unique<TtyTerminal>(shellMode, SaveSignals());
 }
 
 }  // namespace inkpeek::platform

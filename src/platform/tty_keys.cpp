@@ -1,4 +1,4 @@
-#include "platform/ncurses_keys.h"
+#include "platform/tty_keys.h"
 
 #include <algorithm>
 

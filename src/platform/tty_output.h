@@ -29,7 +29,7 @@ struct TerminalCaps {
   std::string civis, cnorm, bel;
 };
 
-// The capabilities of the terminal ncurses has set up (newterm or setupterm).
+// The capabilities of the terminal set up with setupterm.
 TerminalCaps ReadTerminalCaps();
 
 class ScreenWriter {
@@ -53,9 +53,9 @@ class ScreenWriter {
   // cursor. The next Draw starts again from a cleared screen.
   void Notice(std::string_view text, int cols, int rows, std::string& out);
 
-  // Appends what leaves the terminal plain for ncurses and the shell: the whole screen as the
-  // scroll region, no colours or attributes, the cursor visible at the top-left, where ncurses
-  // last put it. Everything is unknown afterwards.
+  // Appends what leaves the terminal plain for the shell or a child program: the whole screen as
+  // the scroll region, no colours or attributes, the cursor visible at the top-left. Everything
+  // is unknown afterwards.
   void Release(int rows, std::string& out);
 
  private:
