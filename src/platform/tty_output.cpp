@@ -25,6 +25,20 @@ constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint16_t kBlankKey = 0x2000;
 constexpr std::uint16_t kPlainBlankKey = kBlankKey;
 
+bool FlagCap(const char* name) {
+  return tigetflag(name) > 0;
+}
+
+std::string Repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+void KeepShorter(std::optional<std::string>& best, std::string candidate) {
+  if (!best || candidate.size() < best->size()) best = std::move(candidate);
+}
+
 // Padding ("$<5>", "$<2*/>") is for tputs to turn into delays; written as it stands it would
 // show on the screen. A terminal that needs the delays gets by without them at our speed.
 std::string WithoutPadding(const char* s) {
@@ -46,57 +60,49 @@ std::string WithoutPadding(const char* s) {
   return out;
 }
 
-std::string StringCap(const char* name) {
+}  // namespace
+
+std::string TerminfoString(const char* name) {
   const char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return WithoutPadding(s);
 }
 
-bool FlagCap(const char* name) {
-  return tigetflag(name) > 0;
+std::string ExpandTerminfo(const std::string& cap, int a, int b) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s == nullptr ? std::string() : WithoutPadding(s);
 }
-
-std::string Repeated(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-void KeepShorter(std::optional<std::string>& best, std::string candidate) {
-  if (!best || candidate.size() < best->size()) best = std::move(candidate);
-}
-
-}  // namespace
 
 TerminalCaps ReadTerminalCaps() {
   TerminalCaps c;
-  c.cup = StringCap("cup");
-  c.hpa = StringCap("hpa");
-  c.vpa = StringCap("vpa");
-  c.cuf = StringCap("cuf");
-  c.cuf1 = StringCap("cuf1");
-  c.cub = StringCap("cub");
-  c.cub1 = StringCap("cub1");
-  c.cuu1 = StringCap("cuu1");
-  c.cud1 = StringCap("cud1");
-  c.cr = StringCap("cr");
-  c.clear = StringCap("clear");
-  c.el = StringCap("el");
-  c.csr = StringCap("csr");
-  c.ind = StringCap("ind");
-  c.indn = StringCap("indn");
-  c.ri = StringCap("ri");
-  c.rin = StringCap("rin");
-  c.rep = StringCap("rep");
-  c.sgr0 = StringCap("sgr0");
-  c.setaf = StringCap("setaf");
-  c.setab = StringCap("setab");
-  c.bold = StringCap("bold");
-  c.blink = StringCap("blink");
-  c.rev = StringCap("rev");
-  c.civis = StringCap("civis");
-  c.cnorm = StringCap("cnorm");
-  c.bel = StringCap("bel");
+  c.cup = TerminfoString("cup");
+  c.hpa = TerminfoString("hpa");
+  c.vpa = TerminfoString("vpa");
+  c.cuf = TerminfoString("cuf");
+  c.cuf1 = TerminfoString("cuf1");
+  c.cub = TerminfoString("cub");
+  c.cub1 = TerminfoString("cub1");
+  c.cuu1 = TerminfoString("cuu1");
+  c.cud1 = TerminfoString("cud1");
+  c.cr = TerminfoString("cr");
+  c.clear = TerminfoString("clear");
+  c.el = TerminfoString("el");
+  c.csr = TerminfoString("csr");
+  c.ind = TerminfoString("ind");
+  c.indn = TerminfoString("indn");
+  c.ri = TerminfoString("ri");
+  c.rin = TerminfoString("rin");
+  c.rep = TerminfoString("rep");
+  c.sgr0 = TerminfoString("sgr0");
+  c.setaf = TerminfoString("setaf");
+  c.setab = TerminfoString("setab");
+  c.bold = TerminfoString("bold");
+  c.blink = TerminfoString("blink");
+  c.rev = TerminfoString("rev");
+  c.civis = TerminfoString("civis");
+  c.cnorm = TerminfoString("cnorm");
+  c.bel = TerminfoString("bel");
   c.backColourErase = FlagCap("bce");
   c.autoMargin = FlagCap("am");
   c.lateWrap = FlagCap("xenl");
@@ -159,8 +165,7 @@ std::string ScreenWriter::Param(const std::string& cap, int a, int b) const {
     auto found = expanded_.find(key);
     if (found != expanded_.end()) return found->second;
   }
-  const char* s = tiparm(cap.c_str(), a, b);
-  std::string expansion = s == nullptr ? std::string() : WithoutPadding(s);
+  std::string expansion = ExpandTerminfo(cap, a, b);
   // Kept up to a bound: a screen's worth of cursor positions would cost more memory than time.
   if (keep && expanded_.size() < kMaxExpansions) expanded_.emplace(key, expansion);
   return expansion;

@@ -32,6 +32,12 @@ struct TerminalCaps {
 // The capabilities of the terminal set up with setupterm.
 TerminalCaps ReadTerminalCaps();
 
+// A string capability of that terminal without its padding; empty when the terminal lacks it.
+std::string TerminfoString(const char* name);
+
+// `cap` with its parameters filled in, without padding; empty when `cap` is.
+std::string ExpandTerminfo(const std::string& cap, int a, int b = 0);
+
 class ScreenWriter {
  public:
   // `glyphs` are the bytes each code page 437 byte goes out as: printable, one column wide.

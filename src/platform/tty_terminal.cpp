@@ -88,39 +88,6 @@ void RestoreSignals(const SavedSignals& saved) {
   }
 }
 
-// Padding ("$<5>") is a delay for tputs to make; written as it stands it would show on the
-// screen. A terminal that needs the delays gets by without them at our speed.
-std::string Unpadded(const char* s) {
-  std::string out;
-  for (const char* p = s; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* q = p + 2;
-      while (*q != '\0' && (std::isdigit(static_cast<unsigned char>(*q)) || *q == '.' ||
-                            *q == '*' || *q == '/')) {
-        ++q;
-      }
-      if (*q == '>') {
-        p = q;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
-std::string StringCap(const char* name) {
-  const char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-  return Unpadded(s);
-}
-
-std::string Expand(const std::string& cap, int a, int b) {
-  if (cap.empty()) return {};
-  const char* s = tiparm(cap.c_str(), a, b);
-  return s == nullptr ? std::string() : Unpadded(s);
-}
-
 // Every key string of the terminal's entry, by capability name.
 std::vector<std::pair<std::string, std::string>> KeyCaps() {
   std::vector<std::pair<std::string, std::string>> caps;
@@ -234,18 +201,19 @@ TtyTerminal::TtyTerminal(const termios& shellMode, const SavedSignals& before)
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr &&
           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  enacs_ = StringCap("enacs");
-  smcup_ = StringCap("smcup");
-  rmcup_ = StringCap("rmcup");
+  enacs_ = TerminfoString("enacs");
+  smcup_ = TerminfoString("smcup");
+  rmcup_ = TerminfoString("rmcup");
   hasAltScreen_ = !smcup_.empty();
-  smkx_ = StringCap("smkx");
-  rmkx_ = StringCap("rmkx");
-  smm_ = StringCap("smm");
-  plainAttrs_ = StringCap("sgr0");
-  if (plainAttrs_.empty()) plainAttrs_ = StringCap("rmacs") + StringCap("rmso") + StringCap("rmul");
-  rmir_ = StringCap("rmir");
-  const std::string smam = StringCap("smam");
-  const std::string rmam = StringCap("rmam");
+  smkx_ = TerminfoString("smkx");
+  rmkx_ = TerminfoString("rmkx");
+  smm_ = TerminfoString("smm");
+  plainAttrs_ = TerminfoString("sgr0");
+  if (plainAttrs_.empty())
+    plainAttrs_ = TerminfoString("rmacs") + TerminfoString("rmso") + TerminfoString("rmul");
+  rmir_ = TerminfoString("rmir");
+  const std::string smam = TerminfoString("smam");
+  const std::string rmam = TerminfoString("rmam");
   if (!smam.empty() && !rmam.empty()) margins_ = tigetflag("am") > 0 ? smam : rmam;
   entryRows_ = tigetnum("lines");
   entryCols_ = tigetnum("cols");
@@ -332,7 +300,7 @@ void TtyTerminal::ReadSize() {
 std::string TtyTerminal::TakeOver(bool atStart) const {
   std::string out = atStart ? enacs_ : std::string();
   out += smcup_;
-  out += Expand(writer_->Caps().csr, 0, rows_ - 1);
+  out += ExpandTerminfo(writer_->Caps().csr, 0, rows_ - 1);
   out += plainAttrs_;
   out += rmir_;
   out += margins_;
@@ -345,7 +313,7 @@ std::string TtyTerminal::TakeOver(bool atStart) const {
 // What gives it back after the writer's Release: the cursor on the bottom line, the normal
 // screen, the tab position counted from the left again, the keypad's normal mode.
 std::string TtyTerminal::GiveBack() const {
-  std::string out = Expand(writer_->Caps().cup, rows_ - 1, 0);
+  std::string out = ExpandTerminfo(writer_->Caps().cup, rows_ - 1, 0);
   out += rmcup_;
   out += '\r';
   out += rmkx_;
