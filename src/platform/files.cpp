@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -419,6 +421,25 @@ bool ListDirectory(std::string_view dir, std::string_view mask, bool includeDirs
 
 namespace {
 
+// How many bytes of `data` are `byte`, eight at a time: a byte-by-byte count of a 5 MB log took
+// more time than everything else in opening it.
+std::size_t CountByte(std::string_view data, char byte) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(byte);
+  std::size_t count = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= data.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data.data() + i, 8);
+    const std::uint64_t x = word ^ pattern;  // a zero byte where `byte` was
+    // The high bit of each byte that is zero, and of no other: no carry crosses bytes.
+    const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += static_cast<std::size_t>(std::popcount(zeros));
+  }
+  for (; i < data.size(); ++i) count += data[i] == byte ? 1 : 0;
+  return count;
+}
+
 // The DOS text rules, kept here only: Ctrl-Z ends the text, a line ends at CR and one LF right
 // after it is skipped, a lone LF is an ordinary character, a line keeps its first `maxLine`
 // bytes, a last line without an end is still a line. `make(offset, length)` gives each line.
@@ -429,7 +450,7 @@ std::vector<Line> ScanTextLines(std::string_view data, std::size_t maxLine, Make
   std::vector<Line> lines;
   if (data.empty()) return lines;
   // Every line but the last ends at a CR: counting them first sizes the list exactly once.
-  lines.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), kCr)) + 1);
+  lines.reserve(CountByte(data, kCr) + 1);
   std::size_t pos = 0;
   while (pos < data.size()) {
     const void* cr = std::memchr(data.data() + pos, kCr, data.size() - pos);
