@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -434,7 +433,9 @@ std::size_t CountByte(std::string_view data, char byte) {
     const std::uint64_t x = word ^ pattern;  // a zero byte where `byte` was
     // The high bit of each byte that is zero, and of no other: no carry crosses bytes.
     const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += static_cast<std::size_t>(std::popcount(zeros));
+    // One bit a found byte, moved to the bottom of its byte; the multiply sums the eight bytes
+    // into the top one (std::popcount is a library call without the POPCNT instruction).
+    count += static_cast<std::size_t>(((zeros >> 7) * 0x0101010101010101ULL) >> 56);
   }
   for (; i < data.size(); ++i) count += data[i] == byte ? 1 : 0;
   return count;
