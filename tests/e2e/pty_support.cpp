@@ -222,8 +222,9 @@ bool PtySession::ReadAvailable() {
   return any;
 }
 
-// Terminals such as xterm repeat the last printed character for CSI n b, and ncurses uses it;
-// this libvterm ignores the sequence, so it is expanded here before libvterm sees it.
+// Terminals such as xterm repeat the last printed character for CSI n b, and the program uses
+// it; this libvterm ignores the sequence, so it is expanded here before libvterm sees it. Only
+// after an ASCII character, as in tmux, which repeats nothing after a UTF-8 one.
 std::string PtySession::ExpandRepeats(std::string_view bytes) {
   std::string out;
   for (char ch : bytes) {
@@ -267,7 +268,9 @@ std::string PtySession::ExpandRepeats(std::string_view bytes) {
           bool plain = params.find_first_not_of("0123456789") == std::string_view::npos;
           if (ch == 'b' && plain) {
             int count = params.empty() ? 1 : std::stoi(std::string(params));
-            for (int i = 0; i < count; ++i) out += glyph_;
+            if (glyph_.size() == 1) {
+              for (int i = 0; i < count; ++i) out += glyph_;
+            }
           } else {
             out += sequence_;
           }
