@@ -223,69 +223,31 @@ bool PtySession::ReadAvailable() {
 }
 
 // Terminals such as xterm repeat the last printed character for CSI n b, and the program uses
-// it; this libvterm ignores the sequence, so it is expanded here before libvterm sees it. Only
-// after an ASCII character, as in tmux, which repeats nothing after a UTF-8 one.
+// it; this libvterm ignores the sequence, so it is expanded here before libvterm sees it.
 std::string PtySession::ExpandRepeats(std::string_view bytes) {
   std::string out;
   for (char ch : bytes) {
-    auto b = static_cast<unsigned char>(ch);
-    switch (scan_) {
-      case Scan::kText:
-        if (b == 0x1b) {
-          scan_ = Scan::kEsc;
-          sequence_.assign(1, ch);
-          continue;
-        }
+    switch (scan_.Take(ch)) {
+      case EscapeScan::Piece::kNone:
+        break;
+      case EscapeScan::Piece::kText:
+      case EscapeScan::Piece::kString:
         out += ch;
-        if (b < 0x20 || b == 0x7f) {
-          pendingGlyph_.clear();
-        } else if (b < 0x80 || b >= 0xc0) {
-          pendingGlyph_.assign(1, ch);
-          if (b < 0x80) glyph_ = pendingGlyph_;
-        } else if (!pendingGlyph_.empty()) {
-          pendingGlyph_ += ch;
-          auto lead = static_cast<unsigned char>(pendingGlyph_[0]);
-          std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
-          if (pendingGlyph_.size() == length) glyph_ = pendingGlyph_;
+        break;
+      case EscapeScan::Piece::kEscape:
+        out += scan_.Sequence();
+        break;
+      case EscapeScan::Piece::kCsi: {
+        const std::string& sequence = scan_.Sequence();
+        std::string_view params = std::string_view(sequence).substr(2, sequence.size() - 3);
+        bool plain = params.find_first_not_of("0123456789") == std::string_view::npos;
+        if (ch == 'b' && plain) {
+          out += scan_.Repeat(params.empty() ? 1 : std::stoi(std::string(params)));
+        } else {
+          out += sequence;
         }
         break;
-      case Scan::kEsc:
-        sequence_ += ch;
-        if (ch == '[') {
-          scan_ = Scan::kCsi;
-        } else if (ch == ']' || ch == 'P' || ch == '_' || ch == '^' || ch == 'X') {
-          out += sequence_;
-          scan_ = Scan::kString;
-        } else if (b < 0x20 || b > 0x2f) {
-          out += sequence_;
-          scan_ = Scan::kText;
-        }
-        break;
-      case Scan::kCsi:
-        sequence_ += ch;
-        if (b >= 0x40 && b <= 0x7e) {
-          std::string_view params = std::string_view(sequence_).substr(2, sequence_.size() - 3);
-          bool plain = params.find_first_not_of("0123456789") == std::string_view::npos;
-          if (ch == 'b' && plain) {
-            int count = params.empty() ? 1 : std::stoi(std::string(params));
-            if (glyph_.size() == 1) {
-              for (int i = 0; i < count; ++i) out += glyph_;
-            }
-          } else {
-            out += sequence_;
-          }
-          scan_ = Scan::kText;
-        }
-        break;
-      case Scan::kString:
-        out += ch;
-        if (b == 0x07) scan_ = Scan::kText;
-        if (b == 0x1b) scan_ = Scan::kStringEsc;
-        break;
-      case Scan::kStringEsc:
-        out += ch;
-        scan_ = ch == '\\' ? Scan::kText : Scan::kString;
-        break;
+      }
     }
   }
   return out;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/escape_scan.h"
+
 namespace inkpeek::testing {
 
 inline constexpr int kPtyTimeoutMs = 10000;
@@ -119,12 +121,8 @@ class PtySession {
   VTermScreenCallbacks callbacks_{};
   std::string raw_;
   std::string replies_;  // what the emulated terminal answers or sends for keys
-  // State of the scan for the repeat sequence (CSI n b), which this libvterm lacks.
-  enum class Scan { kText, kEsc, kCsi, kString, kStringEsc };
-  Scan scan_ = Scan::kText;
-  std::string sequence_;  // an escape sequence not yet complete
-  std::string glyph_;     // the bytes of the last printed character
-  std::string pendingGlyph_;
+  // For the repeat sequence (CSI n b), which this libvterm lacks.
+  EscapeScan scan_;
   bool flushing_ = false;
   bool altScreen_ = false;
   bool cursorVisible_ = true;

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/escape_scan.h"
 #include "platform/cp437.h"
 #include "platform/tty_output.h"
 #include "ui/screen.h"
@@ -126,62 +127,39 @@ class Emulator {
     std::string& out = out_;
     for (char ch : bytes) {
       const auto b = static_cast<unsigned char>(ch);
-      switch (scan_) {
-        case Scan::kText:
-          if (b == 0x1b) {
-            scan_ = Scan::kEsc;
-            sequence_.assign(1, ch);
-            break;
-          }
+      switch (scan_.Take(ch)) {
+        case testing::EscapeScan::Piece::kNone:
+          break;
+        case testing::EscapeScan::Piece::kText:
           if (b == '\n' || b == 0x0b || b == 0x0c) {
             // A line feed on the region's bottom row scrolls it.
             Flush();
             out += CursorY() == bottom_ ? Erasing(std::string(1, ch)) : std::string(1, ch);
-            NoteText(b);
-            break;
-          }
-          out += ch;
-          NoteText(b);
-          break;
-        case Scan::kEsc:
-          sequence_ += ch;
-          if (ch == '[') {
-            scan_ = Scan::kCsi;
-          } else if (ch == ']' || ch == 'P' || ch == '_' || ch == '^' || ch == 'X') {
-            out += sequence_;
-            scan_ = Scan::kString;
-          } else if (b < 0x20 || b > 0x2f) {
-            // Index and next line on the bottom row, reverse index on the top row: scrolls.
-            Flush();
-            const bool scrolls = ((ch == 'D' || ch == 'E') && CursorY() == bottom_) ||
-                                 (ch == 'M' && CursorY() == top_);
-            out += scrolls ? Erasing(sequence_) : sequence_;
-            scan_ = Scan::kText;
+          } else {
+            out += ch;
           }
           break;
-        case Scan::kCsi:
-          sequence_ += ch;
-          if (b >= 0x40 && b <= 0x7e) {
-            Flush();  // the cursor must be where these bytes leave it
-            out += Csi();
-            scan_ = Scan::kText;
-          }
+        case testing::EscapeScan::Piece::kEscape: {
+          // Index and next line on the bottom row, reverse index on the top row: scrolls.
+          Flush();
+          const bool scrolls = ((ch == 'D' || ch == 'E') && CursorY() == bottom_) ||
+                               (ch == 'M' && CursorY() == top_);
+          out += scrolls ? Erasing(scan_.Sequence()) : scan_.Sequence();
           break;
-        case Scan::kString:
-          out += ch;
-          if (b == 0x07) scan_ = Scan::kText;
-          if (b == 0x1b) scan_ = Scan::kStringEsc;
+        }
+        case testing::EscapeScan::Piece::kCsi:
+          Flush();  // the cursor must be where these bytes leave it
+          out += Csi();
           break;
-        case Scan::kStringEsc:
+        case testing::EscapeScan::Piece::kString:
           out += ch;
-          scan_ = ch == '\\' ? Scan::kText : Scan::kString;
           break;
       }
     }
     Flush();
   }
 
-  bool MidSequence() const { return scan_ != Scan::kText; }
+  bool MidSequence() const { return scan_.MidSequence(); }
 
   VTermScreenCell CellAt(int x, int y) const {
     VTermScreenCell cell{};
@@ -194,8 +172,6 @@ class Emulator {
   VTermState* State() const { return vterm_obtain_state(vt_); }
 
  private:
-  enum class Scan { kText, kEsc, kCsi, kString, kStringEsc };
-
   static int OnTermProp(VTermProp prop, VTermValue* val, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) {
       static_cast<Emulator*>(user)->cursorVisible_ = val->boolean != 0;
@@ -227,27 +203,11 @@ class Emulator {
     return pos;
   }
 
-  // The last glyph printed, for the repeat sequence.
-  void NoteText(unsigned char b) {
-    if (b < 0x20 || b == 0x7f) {
-      pending_.clear();
-    } else if (b < 0x80) {
-      glyph_.assign(1, static_cast<char>(b));
-      pending_.clear();
-    } else if (b >= 0xc0) {
-      pending_.assign(1, static_cast<char>(b));
-    } else if (!pending_.empty()) {
-      pending_ += static_cast<char>(b);
-      const auto lead = static_cast<unsigned char>(pending_[0]);
-      const std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
-      if (pending_.size() == length) glyph_ = pending_;
-    }
-  }
-
   std::string Csi() {
-    const char final = sequence_.back();
-    const std::string params = sequence_.substr(2, sequence_.size() - 3);
-    if (params.find_first_not_of("0123456789;") != std::string::npos) return sequence_;
+    const std::string& sequence = scan_.Sequence();
+    const char final = sequence.back();
+    const std::string params = sequence.substr(2, sequence.size() - 3);
+    if (params.find_first_not_of("0123456789;") != std::string::npos) return sequence;
     std::vector<int> p(1, 0);
     for (char c : params) {
       if (c == ';') {
@@ -260,12 +220,8 @@ class Emulator {
       return i < p.size() && p[i] > 0 ? p[i] : otherwise;
     };
     switch (final) {
-      case 'b': {
-        std::string out;
-        if (glyph_.size() != 1) return out;
-        for (int i = 0; i < arg(0, 1); ++i) out += glyph_;
-        return out;
-      }
+      case 'b':
+        return scan_.Repeat(arg(0, 1));
       case 'r':
         top_ = arg(0, 1);
         bottom_ = std::min(arg(1, rows_), rows_);
@@ -273,7 +229,7 @@ class Emulator {
           top_ = 1;
           bottom_ = rows_;
         }
-        return sequence_;
+        return sequence;
       case 'A':
       case 'B': {
         const int row = CursorY();
@@ -292,9 +248,9 @@ class Emulator {
       case 'M':
       case 'S':
       case 'T':
-        return Erasing(sequence_);
+        return Erasing(sequence);
       default:
-        return sequence_;
+        return sequence;
     }
   }
 
@@ -305,10 +261,7 @@ class Emulator {
   int rows_;
   bool bce_;
   bool cursorVisible_ = true;
-  Scan scan_ = Scan::kText;
-  std::string sequence_;
-  std::string glyph_ = " ";
-  std::string pending_;
+  testing::EscapeScan scan_;
   std::string out_;  // bytes not yet given to libvterm
   int top_ = 1;
   int bottom_ = 1;
