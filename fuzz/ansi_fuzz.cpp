@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (!rest.empty()) {
     const std::string_view text = rest.substr(0, chunk);
     rest.remove_prefix(text.size());
-    render::WriteAnsi(*app, text);
+    render::WriteAnsi(app->kit, app->ansi, text);
     fuzz::AbortUnlessCursorInsideWindow(*app);
     if (app->ansi.sequence.size() > 255) std::abort();
     if (app->ansi.foreground < 0 || app->ansi.foreground > 7) std::abort();

@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = rest.substr(0, chunk);
     rest.remove_prefix(text.size());
 
-    render::WriteColoured(*app, text);
+    render::WriteColoured(app->kit, text);
     fuzz::AbortUnlessCursorInsideWindow(*app);
-    render::WriteColouredDirect(*app, text);
+    render::WriteColouredDirect(app->kit, app->DirectWriteColours, text);
     fuzz::AbortUnlessCursorInsideWindow(*app);
     if (app->DirectWriteColours.fg < 0 || app->DirectWriteColours.fg > 15) std::abort();
 

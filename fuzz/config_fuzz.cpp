@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::NullTerminal terminal;
   auto app = std::make_unique<App>(terminal);
-  config::LoadConfig(*app);
+  config::LoadConfig(app->config);
   const config::ProgramConfig& c = app->config;
   CheckField(c.FirstName);
   CheckField(c.LastName);
@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (game.Path.size() > decltype(game.Path)::kMax) std::abort();
   }
 
-  config::SaveConfig(*app);
+  config::SaveConfig(app->config);
   auto again = std::make_unique<App>(terminal);
-  config::LoadConfig(*again);
+  config::LoadConfig(again->config);
   const config::ProgramConfig& d = again->config;
   if (d.FirstName.view() != c.FirstName.view() || d.LastName.view() != c.LastName.view() ||
       d.BbsName.view() != c.BbsName.view() || d.EditorPath.view() != c.EditorPath.view())

@@ -4,14 +4,14 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "ui/terminal.h"
+#include "screen/terminal.h"
 
 namespace inkpeek::fuzz {
 
-class NullTerminal : public ui::Terminal {
+class NullTerminal : public Terminal {
  public:
-  void Present(const ui::Screen&) override {}
-  ui::Key ReadKey() override { throw ui::InputEnded{}; }
+  void Present(const Screen&) override {}
+  Key ReadKey() override { throw InputEnded{}; }
   void Pause(int) override {}
   void Bell() override {}
   void Suspend() override {}
@@ -21,11 +21,11 @@ class NullTerminal : public ui::Terminal {
 
 inline void AbortUnlessCursorInsideWindow(const App& app) {
   const ui::Console& console = app.kit.console;
-  const ui::Screen& screen = app.kit.screen;
+  const Screen& screen = app.kit.screen;
   if (screen.cursorX < console.WindowLeft() || screen.cursorX > console.WindowRight() ||
       screen.cursorY < console.WindowTop() || screen.cursorY > console.WindowBottom())
     std::abort();
-  if (!ui::Screen::Inside(screen.cursorX, screen.cursorY)) std::abort();
+  if (!Screen::Inside(screen.cursorX, screen.cursorY)) std::abort();
 }
 
 }  // namespace inkpeek::fuzz

@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tty_keys.h"
+#include "tty/tty_keys.h"
 
 namespace {
 
-using inkpeek::platform::DecodedKey;
-using inkpeek::platform::KeyInput;
-using inkpeek::platform::KeyParser;
-using inkpeek::platform::KeySequence;
+using inkpeek::tty::DecodedKey;
+using inkpeek::tty::KeyInput;
+using inkpeek::tty::KeyParser;
+using inkpeek::tty::KeySequence;
 
 bool KnownScan(int scan) {
   if (scan >= 59 && scan <= 68) return true;    // F1-F10
@@ -49,7 +49,7 @@ bool KnownScan(int scan) {
 
 // An xterm's key strings, and an old terminal's F1 that starts with a control key.
 std::vector<KeySequence> TerminalKeys() {
-  return inkpeek::platform::TerminfoKeySequences({
+  return inkpeek::tty::TerminfoKeySequences({
       {"kcuu1", "\x1bOA"},   {"kcud1", "\x1bOB"},  {"kcub1", "\x1bOD"}, {"kcuf1", "\x1bOC"},
       {"khome", "\x1bOH"},   {"kend", "\x1bOF"},   {"kpp", "\x1b[5~"},  {"knp", "\x1b[6~"},
       {"kich1", "\x1b[2~"},  {"kdch1", "\x1b[3~"}, {"kf1", "\x1bOP"},   {"kf10", "\x1b[21~"},
@@ -80,9 +80,9 @@ std::vector<KeyInput> Parse(KeyParser& parser, std::string_view bytes, std::size
 
 void CheckKey(KeyInput in, std::optional<KeyInput> next, const DecodedKey& decoded) {
   if (decoded.usedNext && !next) std::abort();
-  if (decoded.usedNext && !inkpeek::platform::WantsFollower(in)) std::abort();
+  if (decoded.usedNext && !inkpeek::tty::WantsFollower(in)) std::abort();
   if (!decoded.key) return;
-  const inkpeek::ui::Key key = *decoded.key;
+  const inkpeek::Key key = *decoded.key;
   if (key.ch != 0 && key.scan != 0) std::abort();
   if (key.ch == 0 && !KnownScan(key.scan)) std::abort();
   // Typed characters past ASCII become code page 437 letters and signs, never control keys.
@@ -117,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const KeyInput in = inputs[i];
     std::optional<KeyInput> next;
-    if (inkpeek::platform::WantsFollower(in) && i + 1 < inputs.size()) next = inputs[i + 1];
-    const DecodedKey decoded = inkpeek::platform::DecodeInput(in, next);
+    if (inkpeek::tty::WantsFollower(in) && i + 1 < inputs.size()) next = inputs[i + 1];
+    const DecodedKey decoded = inkpeek::tty::DecodeInput(in, next);
     CheckKey(in, next, decoded);
     if (decoded.usedNext) ++i;
   }

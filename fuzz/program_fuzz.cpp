@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/main_menu.h"
-#include "platform/io_error.h"
-#include "ui/terminal.h"
+#include "host/io_error.h"
+#include "screen/terminal.h"
 
 namespace {
 
@@ -31,15 +31,15 @@ constexpr std::array<const char*, 8> kGameFiles = {"PLAYER.DAT", "MAIL0.DAT",  "
                                                    "LOGNOW.TXT", "GARDEN.TXT", "BAR.TXT",
                                                    "DIRT.TXT",   "MAIL1.DAT"};
 
-class KeyTerminal : public inkpeek::ui::Terminal {
+class KeyTerminal : public inkpeek::Terminal {
  public:
-  explicit KeyTerminal(std::deque<inkpeek::ui::Key> keys) : keys_(std::move(keys)) {}
-  void Present(const inkpeek::ui::Screen& screen) override {
-    if (!inkpeek::ui::Screen::Inside(screen.cursorX, screen.cursorY)) std::abort();
+  explicit KeyTerminal(std::deque<inkpeek::Key> keys) : keys_(std::move(keys)) {}
+  void Present(const inkpeek::Screen& screen) override {
+    if (!inkpeek::Screen::Inside(screen.cursorX, screen.cursorY)) std::abort();
   }
-  inkpeek::ui::Key ReadKey() override {
-    if (keys_.empty()) throw inkpeek::ui::InputEnded{1};
-    const inkpeek::ui::Key key = keys_.front();
+  inkpeek::Key ReadKey() override {
+    if (keys_.empty()) throw inkpeek::InputEnded{1};
+    const inkpeek::Key key = keys_.front();
     keys_.pop_front();
     return key;
   }
@@ -50,7 +50,7 @@ class KeyTerminal : public inkpeek::ui::Terminal {
   void Restore() override {}
 
  private:
-  std::deque<inkpeek::ui::Key> keys_;
+  std::deque<inkpeek::Key> keys_;
 };
 
 const fs::path& ScratchDir() {
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      "\r\n\r\n/nonexistent/inkpeek-no-editor\r\n"
                                      "Fuzzed\r\nOther\r\n\r\n");
 
-  std::deque<inkpeek::ui::Key> keys;
+  std::deque<inkpeek::Key> keys;
   const std::string_view keyBytes = sections[0];
   for (std::size_t i = 0; i < keyBytes.size() && keys.size() < kMaxKeys; ++i) {
     const auto b = static_cast<std::uint8_t>(keyBytes[i]);
@@ -113,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const int code = inkpeek::RunProgram(*app);
     if (code != 0) std::abort();
-  } catch (const inkpeek::ui::InputEnded&) {
+  } catch (const inkpeek::InputEnded&) {
     // The keys ran out.
-  } catch (const inkpeek::platform::IoError&) {
+  } catch (const inkpeek::host::IoError&) {
     // A run-time error report, as for a file typed by name that cannot be read.
   }
   return 0;

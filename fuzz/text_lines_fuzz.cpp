@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files.h"
+#include "host/files.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte picks the receiving string's size: 0 (degenerate) up to 255.
   const std::size_t maxLine = data[0];
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::vector<std::string> lines = inkpeek::platform::SplitTextLines(text, maxLine);
+  const std::vector<std::string> lines = inkpeek::host::SplitTextLines(text, maxLine);
   if (lines != ReadByteByByte(text, maxLine)) std::abort();
   for (const std::string& line : lines) {
     if (line.size() > maxLine) std::abort();

@@ -1,36 +1,22 @@
 #pragma once
-// Program-wide state: one App that every procedure of the program takes by reference.
+// Program-wide state: the one composition of what the layers below keep for the whole run.
+// Each screen is handed only the parts it uses; nothing below app/ includes this header.
 #include "config/config_types.h"
 #include "render/render_state.h"
+#include "screen/short_string.h"
+#include "screen/version.h"
 #include "ui/kit.h"
-#include "ui/short_string.h"
 
 namespace inkpeek {
 
-using ui::ShortString;
-
-inline constexpr const char* kProgramTitle = "L.O.R.D. Inkpeek";
-inline constexpr const char* kProgramVersion = "1.1";
-
-struct App {
-  explicit App(ui::Terminal& terminal) : kit(terminal) {}
+// The configuration and the current game come from config::Session.
+struct App : config::Session {
+  explicit App(Terminal& terminal) : kit(terminal) {}
 
   ui::Kit kit;
-  config::ProgramConfig config;
-  ShortString<80> CurrentGameDir;
-  ShortString<30> CurrentGameAlias;
-  // The viewer's inputs.
-  ShortString<80> ViewFile;
-  bool AllowAdd = false;
-  bool GardenFormat = false;
-  ShortString<80> FileMask;
   int MenuChoice = 1;
-  bool RosterByHandle = true;
   render::DirectColours DirectWriteColours;
   render::AnsiState ansi;
 };
-
-// Every game file name: the game directory, a separator and the file's name.
-std::string GameFile(const App& app, std::string_view name);
 
 }  // namespace inkpeek

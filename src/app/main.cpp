@@ -4,12 +4,12 @@
 #include <string>
 
 #include "app/main_menu.h"
-#include "platform/io_error.h"
-#include "platform/tty_terminal.h"
+#include "host/io_error.h"
+#include "tty/tty_terminal.h"
 
 int main() {
   std::string error;
-  std::unique_ptr<inkpeek::ui::Terminal> terminal = inkpeek::platform::OpenTtyTerminal(error);
+  std::unique_ptr<inkpeek::Terminal> terminal = inkpeek::tty::OpenTtyTerminal(error);
   if (!terminal) {
     std::fprintf(stderr, "inkpeek: %s\n", error.c_str());
     return 1;
@@ -19,11 +19,11 @@ int main() {
     auto app = std::make_unique<inkpeek::App>(*terminal);
     try {
       code = inkpeek::RunProgram(*app);
-    } catch (const inkpeek::platform::IoError& e) {
+    } catch (const inkpeek::host::IoError& e) {
       terminal->Restore();
       std::fprintf(stderr, "Runtime error %d\n", e.code);
       return e.code;
-    } catch (const inkpeek::ui::InputEnded& e) {
+    } catch (const inkpeek::InputEnded& e) {
       terminal->Restore();
       return e.exitCode;
     }

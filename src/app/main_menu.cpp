@@ -1,13 +1,14 @@
 #include "app/main_menu.h"
 
 #include <array>
+#include <cstddef>
 
 #include "config/config_file.h"
 #include "config/select_game.h"
 #include "config/settings_screen.h"
 #include "game/board_post.h"
 #include "game/roster.h"
-#include "platform/files.h"
+#include "host/files.h"
 #include "render/title_screen.h"
 #include "ui/background.h"
 #include "ui/menu.h"
@@ -17,21 +18,6 @@
 namespace inkpeek {
 namespace {
 
-constexpr std::array<const char*, 12> kMainItems{
-    "  View mail by raw mail##.dat",
-    "  View mail by player handle",
-    "  View mail by player real name",
-    "  View Darkcloak Tavern (darkbar.txt)",
-    "  View Daily Happenings (lognow.txt)",
-    "  View The Flowers      (garden.txt)",
-    "  View The Inn          (bar.txt)",
-    "  View The Dirt         (dirt.txt)",
-    "  View almost anything",
-    "  Create/Edit Configuration",
-    "  Select game to View!",
-    "  Quit",
-};
-
 enum class Outcome { kDone, kRefused, kQuit };
 
 void MakeGameOneCurrent(App& app) {
@@ -39,106 +25,117 @@ void MakeGameOneCurrent(App& app) {
   app.CurrentGameDir = app.config.Games[0].Path;
 }
 
+// A text file of the game: refused when it does not open. A board is offered Add.
+Outcome ViewGameText(App& app, const char* name, bool board, bool garden) {
+  const std::string file = config::GameFile(app, name);
+  if (!host::CanOpenFile(file)) return Outcome::kRefused;
+  const std::string_view editor = app.config.EditorPath.view();
+  if (board) {
+    viewer::ViewTextFile(app.kit, file, editor, [&app, &file, garden] {
+      game::PostToBoard(app.kit, app.DirectWriteColours, file, garden);
+    });
+  } else {
+    viewer::ViewTextFile(app.kit, file, editor);
+  }
+  return Outcome::kDone;
+}
+
+void EditConfiguration(App& app) {
+  if (!config::ConfigPresent()) {
+    config::PromptSettings(app.kit, app.config, true, ' ');
+    config::SettingsScreen(app.kit, app.DirectWriteColours, app.config);
+  } else {
+    config::LoadConfig(app.config);
+    config::SettingsScreen(app.kit, app.DirectWriteColours, app.config);
+    config::SaveConfig(app.config);
+    config::LoadConfig(app.config);
+  }
+  MakeGameOneCurrent(app);
+}
+
+Outcome BrowseRoster(App& app, bool byHandle) {
+  app.kit.ListTopItem = 1;
+  app.kit.ListCurrentItem = 1;
+  game::BrowseMailByPlayer(app.kit, app, byHandle);
+  return Outcome::kDone;
+}
+
+// One entry of the main menu: its label and what it runs. Every entry but the configuration
+// and Quit needs a configuration first.
+struct MenuEntry {
+  const char* label;
+  Outcome (*run)(App& app);
+};
+
+constexpr std::array<MenuEntry, 12> kMainMenu{{
+    {"  View mail by raw mail##.dat",
+     [](App& app) {
+       viewer::ChooseMailFile(app.kit, app, "MAIL*.DAT");
+       return Outcome::kDone;
+     }},
+    {"  View mail by player handle", [](App& app) { return BrowseRoster(app, true); }},
+    {"  View mail by player real name", [](App& app) { return BrowseRoster(app, false); }},
+    {"  View Darkcloak Tavern (darkbar.txt)",
+     [](App& app) { return ViewGameText(app, "DARKBAR.TXT", true, false); }},
+    {"  View Daily Happenings (lognow.txt)",
+     [](App& app) { return ViewGameText(app, "LOGNOW.TXT", false, false); }},
+    {"  View The Flowers      (garden.txt)",
+     [](App& app) { return ViewGameText(app, "GARDEN.TXT", true, true); }},
+    {"  View The Inn          (bar.txt)",
+     [](App& app) { return ViewGameText(app, "BAR.TXT", true, false); }},
+    {"  View The Dirt         (dirt.txt)",
+     [](App& app) { return ViewGameText(app, "DIRT.TXT", false, false); }},
+    {"  View almost anything",
+     [](App& app) {
+       viewer::ChooseAnyFile(app.kit, app, "*.*");
+       return Outcome::kDone;
+     }},
+    {"  Create/Edit Configuration",
+     [](App& app) {
+       EditConfiguration(app);
+       return Outcome::kDone;
+     }},
+    {"  Select game to View!",
+     [](App& app) {
+       config::SelectGame(app.kit, app.DirectWriteColours, app);
+       return Outcome::kDone;
+     }},
+    {"  Quit", [](App&) { return Outcome::kQuit; }},
+}};
+
+constexpr int kConfigurationEntry = 10;
+constexpr int kQuitEntry = 12;
+
 void DrawMainScreen(App& app, ui::MenuSpec& menu) {
   app.kit.field.fill = 178;
   app.kit.field.promptBg = 1;
-  config::LoadConfig(app);
+  config::LoadConfig(app.config);
   ui::PaintBackground(app.kit);
   app.kit.HideCursor();
   ui::InitMenu(menu);
   menu.AllowEsc = false;
   menu.title = std::string(kProgramTitle) + " " + kProgramVersion;
   menu.subtitle = "Now Viewing " + app.CurrentGameAlias;
-  for (std::size_t i = 0; i < kMainItems.size(); ++i) menu.items[i] = kMainItems[i];
-  menu.itemCount = static_cast<int>(kMainItems.size());
-}
-
-// A text file of items 4 to 8: refused when it does not open.
-Outcome ViewGameText(App& app, const char* name, bool allowAdd, bool garden) {
-  app.ViewFile = GameFile(app, name);
-  if (!CanOpenFile(app)) return Outcome::kRefused;
-  app.AllowAdd = allowAdd;
-  app.GardenFormat = garden;
-  if (allowAdd)
-    viewer::ViewTextFile(app, [](App& a) { game::PostToBoard(a); });
-  else
-    viewer::ViewTextFile(app);
-  return Outcome::kDone;
-}
-
-void EditConfiguration(App& app) {
-  if (!config::ConfigPresent()) {
-    config::PromptSettings(app, true, ' ');
-    config::SettingsScreen(app);
-  } else {
-    config::LoadConfig(app);
-    config::SettingsScreen(app);
-    config::SaveConfig(app);
-    config::LoadConfig(app);
-  }
-  MakeGameOneCurrent(app);
-}
-
-void BrowseRoster(App& app, bool byHandle) {
-  app.kit.ListTopItem = 1;
-  app.kit.ListCurrentItem = 1;
-  app.RosterByHandle = byHandle;
-  game::BrowseMailByPlayer(app);
+  for (std::size_t i = 0; i < kMainMenu.size(); ++i) menu.items[i] = kMainMenu[i].label;
+  menu.itemCount = static_cast<int>(kMainMenu.size());
 }
 
 Outcome RunEntry(App& app, int item) {
-  const bool configured = config::ConfigPresent();
-  if (item == 12) return Outcome::kQuit;
-  if (item != 10 && !configured) return Outcome::kRefused;
-  switch (item) {
-    case 1:
-      app.FileMask = "MAIL*.DAT";
-      viewer::ChooseMailFile(app);
-      return Outcome::kDone;
-    case 2:
-      BrowseRoster(app, true);
-      return Outcome::kDone;
-    case 3:
-      BrowseRoster(app, false);
-      return Outcome::kDone;
-    case 4:
-      return ViewGameText(app, "DARKBAR.TXT", true, false);
-    case 5:
-      return ViewGameText(app, "LOGNOW.TXT", false, false);
-    case 6:
-      return ViewGameText(app, "GARDEN.TXT", true, true);
-    case 7:
-      return ViewGameText(app, "BAR.TXT", true, false);
-    case 8:
-      return ViewGameText(app, "DIRT.TXT", false, false);
-    case 9:
-      app.FileMask = "*.*";
-      viewer::ChooseAnyFile(app);
-      return Outcome::kDone;
-    case 10:
-      EditConfiguration(app);
-      return Outcome::kDone;
-    case 11:
-      config::SelectGame(app);
-      return Outcome::kDone;
-    default:
-      return Outcome::kRefused;
-  }
+  if (item < 1 || item > static_cast<int>(kMainMenu.size())) return Outcome::kRefused;
+  if (item != kQuitEntry && item != kConfigurationEntry && !config::ConfigPresent())
+    return Outcome::kRefused;
+  return kMainMenu[static_cast<std::size_t>(item - 1)].run(app);
 }
 
 }  // namespace
-
-bool CanOpenFile(const App& app) {
-  return platform::CanOpenFile(app.ViewFile.view());
-}
 
 void StartUp(App& app) {
   app.kit.shadowColour = 8;
   app.kit.mouseEnabled = false;
   app.kit.HideCursor();
-  render::ShowTitleScreen(app);
+  render::ShowTitleScreen(app.kit, app.ansi);
   app.kit.Pause(2000);
-  config::LoadConfig(app);
+  config::LoadConfig(app.config);
   MakeGameOneCurrent(app);
   app.MenuChoice = 1;
 }
@@ -149,16 +146,14 @@ void RunMainMenu(App& app) {
     DrawMainScreen(app, menu);
     Outcome outcome;
     do {
-      config::LoadConfig(app);
-      app.AllowAdd = false;
-      app.GardenFormat = false;
+      config::LoadConfig(app.config);
       int code = 0;
       ui::ShowMenu(app.kit, menu, true, app.MenuChoice, code);
       outcome = RunEntry(app, app.MenuChoice);
     } while (outcome == Outcome::kRefused);
     if (outcome == Outcome::kQuit) break;
   }
-  render::ShowTitleScreen(app);
+  render::ShowTitleScreen(app.kit, app.ansi);
   app.kit.Pause(1000);
   app.kit.RestoreScreenMode();
 }

@@ -10,7 +10,4 @@ void RunMainMenu(App& app);
 // StartUp, RunMainMenu: the whole program. Returns the exit code.
 int RunProgram(App& app);
 
-// Opens ViewFile for reading and closes it at once.
-bool CanOpenFile(const App& app);
-
 }  // namespace inkpeek

@@ -4,8 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/app.h"
-#include "platform/files.h"
+#include "host/files.h"
 #include "ui/kit.h"
 
 namespace inkpeek::config {
@@ -33,7 +32,7 @@ bool IsSeparator(unsigned char c) {
 }  // namespace
 
 bool ConfigPresent() {
-  return platform::FileExists(kConfigFileName);
+  return host::FileExists(kConfigFileName);
 }
 
 std::string UpperCaseAscii(std::string_view text) {
@@ -43,18 +42,18 @@ std::string UpperCaseAscii(std::string_view text) {
   return out;
 }
 
-void LoadConfig(App& app) {
-  if (!platform::FileExists(kConfigFileName)) return;
+void LoadConfig(ProgramConfig& config) {
+  if (!host::FileExists(kConfigFileName)) return;
   std::string data;
   try {
-    data = platform::ReadWholeFile(kConfigFileName);
-  } catch (const platform::IoError&) {
+    data = host::ReadWholeFile(kConfigFileName);
+  } catch (const host::IoError&) {
     data.clear();  // an unreadable file reads as empty fields
   }
   // Longest field is 80; each field is then cut to its own size when stored.
-  const std::vector<std::string> lines = platform::SplitTextLines(data, 80);
+  const std::vector<std::string> lines = host::SplitTextLines(data, 80);
   std::size_t i = 0;
-  ForEachField(app.config, [&](auto& field, bool isPath) {
+  ForEachField(config, [&](auto& field, bool isPath) {
     using Field = std::remove_reference_t<decltype(field)>;
     std::string value = i < lines.size() ? lines[i] : std::string();
     ++i;
@@ -65,14 +64,18 @@ void LoadConfig(App& app) {
   });
 }
 
-void SaveConfig(const App& app) {
+void SaveConfig(const ProgramConfig& config) {
   std::string out;
-  ProgramConfig copy = app.config;
+  ProgramConfig copy = config;
   ForEachField(copy, [&](auto& field, bool isPath) {
     out += isPath ? UpperCaseAscii(field.view()) : field.str();
     out += "\r\n";
   });
-  platform::ReplaceFile(kConfigFileName, out);
+  host::ReplaceFile(kConfigFileName, out);
+}
+
+std::string GameFile(const Session& session, std::string_view name) {
+  return session.CurrentGameDir + std::string(1, host::kPathSeparator) + std::string(name);
 }
 
 }  // namespace inkpeek::config

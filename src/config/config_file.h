@@ -3,18 +3,16 @@
 #include <string>
 #include <string_view>
 
-namespace inkpeek {
-struct App;
-}
+#include "config/config_types.h"
 
 namespace inkpeek::config {
 
 inline constexpr const char* kConfigFileName = "INKPEEK.CFG";
 
 // Reads INKPEEK.CFG into the configuration when it exists; reports nothing.
-void LoadConfig(App& app);
-// Replaces INKPEEK.CFG safely; a failure throws platform::IoError.
-void SaveConfig(const App& app);
+void LoadConfig(ProgramConfig& config);
+// Replaces INKPEEK.CFG safely; a failure throws host::IoError.
+void SaveConfig(const ProgramConfig& config);
 // Every byte a-z turned into A-Z; all other bytes unchanged.
 std::string UpperCaseAscii(std::string_view text);
 // A configuration is present when INKPEEK.CFG exists in the working directory.

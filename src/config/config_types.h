@@ -1,12 +1,12 @@
 #pragma once
-// The configuration record held in INKPEEK.CFG.
+// The configuration record held in INKPEEK.CFG, and the run's current game.
 #include <array>
+#include <string>
+#include <string_view>
 
-#include "ui/short_string.h"
+#include "screen/short_string.h"
 
 namespace inkpeek::config {
-
-using ui::ShortString;
 
 struct GameSlot {
   ShortString<30> Alias;
@@ -20,5 +20,16 @@ struct ProgramConfig {
   std::array<GameSlot, 3> Games;  // games 1-3 at indices 0-2
   ShortString<80> EditorPath;
 };
+
+// The configuration as last read and the game the screens show: config/ keeps it and hands it
+// down to the viewer and the game screens.
+struct Session {
+  ProgramConfig config;
+  ShortString<80> CurrentGameDir;
+  ShortString<30> CurrentGameAlias;
+};
+
+// Every game file name: the game directory, a separator and the file's name.
+std::string GameFile(const Session& session, std::string_view name);
 
 }  // namespace inkpeek::config

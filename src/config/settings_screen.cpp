@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
 #include "config/config_file.h"
 #include "render/colour_text.h"
 #include "ui/background.h"
@@ -73,19 +72,19 @@ const Setting* FindSetting(char key) {
   return nullptr;
 }
 
-void ClearScreen(App& app) {
-  ui::Console& console = app.kit.console;
-  console.SetWindow(1, 1, ui::kScreenCols, ui::kScreenRows);
+void ClearScreen(ui::Kit& kit) {
+  ui::Console& console = kit.console;
+  console.SetWindow(1, 1, kScreenCols, kScreenRows);
   console.SetBackground(0);
   console.ClearWindow();
 }
 
-void Prompt(App& app, const Setting& s) {
-  if (s.clearFirst) ClearScreen(app);
+void Prompt(ui::Kit& kit, ProgramConfig& config, const Setting& s) {
+  if (s.clearFirst) ClearScreen(kit);
   // A prompt starts empty; Esc leaves it empty, and empty means the default text.
   std::string text;
-  ui::ReadField(app.kit, 1, kPromptRow, s.width, s.prompt, 2, text);
-  s.set(app.config, text.empty() ? std::string_view(s.fallback) : std::string_view(text));
+  ui::ReadField(kit, 1, kPromptRow, s.width, s.prompt, 2, text);
+  s.set(config, text.empty() ? std::string_view(s.fallback) : std::string_view(text));
 }
 
 // A value with its colour codes, cut to `columns` shown characters so that a long path does
@@ -110,31 +109,30 @@ int UpperCase(int key) {
 
 }  // namespace
 
-void PromptSettings(App& app, bool all, char key) {
+void PromptSettings(ui::Kit& kit, ProgramConfig& config, bool all, char key) {
   if (all) {
-    ClearScreen(app);
-    for (const Setting& s : kSettings) Prompt(app, s);
-    SaveConfig(app);
+    ClearScreen(kit);
+    for (const Setting& s : kSettings) Prompt(kit, config, s);
+    SaveConfig(config);
     return;
   }
   const Setting* s = FindSetting(key);
   if (s == nullptr) return;
-  ClearScreen(app);
-  Prompt(app, *s);
+  ClearScreen(kit);
+  Prompt(kit, config, *s);
 }
 
-void SettingsScreen(App& app) {
-  ui::Kit& kit = app.kit;
+void SettingsScreen(ui::Kit& kit, render::DirectColours& colours, ProgramConfig& config) {
   for (bool done = false; !done;) {
     ui::PaintBackground(kit);
     kit.OpenWindow(5, 5, 75, 21, 15, 1, 2);
-    app.DirectWriteColours.bg = 1;
+    colours.bg = 1;
     kit.WriteBetween(5, 75, 6, 15, 1, "Current Settings!");
     int row = kFirstValueRow;
     for (const Setting& s : kSettings) {
       kit.console.MoveCursor(kLabelColumn, row++);
-      render::WriteColouredDirect(
-          app, std::string(s.label) + FitColumns(s.get(app.config), kValueColumns));
+      render::WriteColouredDirect(kit, colours,
+                                  std::string(s.label) + FitColumns(s.get(config), kValueColumns));
     }
     kit.WriteBetween(5, 75, 19, 15, 1, "Select item to update or press ESC to quit!");
 
@@ -146,15 +144,15 @@ void SettingsScreen(App& app) {
       if (key < 128) chosen = FindSetting(static_cast<char>(key));
     }
     if (chosen != nullptr) {
-      PromptSettings(app, false, chosen->key);
+      PromptSettings(kit, config, false, chosen->key);
     } else {
-      SaveConfig(app);
+      SaveConfig(config);
       done = true;
     }
     // Closed before the next pass paints, so the window stack never fills.
     kit.CloseWindow();
   }
-  LoadConfig(app);
+  LoadConfig(config);
 }
 
 }  // namespace inkpeek::config

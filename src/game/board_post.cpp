@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "app/app.h"
-#include "platform/files.h"
-#include "platform/io_error.h"
+#include "host/files.h"
+#include "host/io_error.h"
 #include "render/colour_text.h"
 #include "ui/background.h"
 #include "ui/field.h"
@@ -88,24 +87,23 @@ void RewriteBoard(std::string_view file, bool garden, std::string_view sender,
     const bool lastAttempt = attempt == kRewriteAttempts;
     // The stamp before the read: any change after it, even during the read, is caught at
     // the rename and the board is read again.
-    const platform::FileStamp stamp = platform::StampOf(file);
+    const host::FileStamp stamp = host::StampOf(file);
     std::vector<std::string> lines;
     if (stamp.exists) {
       try {
-        lines = platform::ReadTextLines(file, kBoardLineMax);
-      } catch (const platform::IoError& error) {
+        lines = host::ReadTextLines(file, kBoardLineMax);
+      } catch (const host::IoError& error) {
         // Removed between the stamp and the read: start again from what is there now.
-        if (error.code != platform::kFileNotFound || lastAttempt) throw;
+        if (error.code != host::kFileNotFound || lastAttempt) throw;
         continue;
       }
     }
     const std::string bytes = BuildBoard(lines, garden, sender, message);
-    if (platform::ReplaceFile(file, bytes, lastAttempt ? nullptr : &stamp)) return;
+    if (host::ReplaceFile(file, bytes, lastAttempt ? nullptr : &stamp)) return;
   }
 }
 
-void ChooseSender(App& app, BoardPost& post) {
-  ui::Kit& kit = app.kit;
+void ChooseSender(ui::Kit& kit, render::DirectColours& colours, bool garden, BoardPost& post) {
   std::string sender;
   for (;;) {
     ui::PaintBackground(kit);
@@ -128,7 +126,7 @@ void ChooseSender(App& app, BoardPost& post) {
       break;
     }
     std::string buffer;
-    kit.console.SetWindow(1, 1, ui::kScreenCols, ui::kScreenRows);
+    kit.console.SetWindow(1, 1, kScreenCols, kScreenRows);
     kit.console.ClearWindow();
     kit.field.fill = kFieldFill;
     ui::ReadField(kit, 1, 1, kNameWidth, " Who is this message from? ", 2, buffer);
@@ -142,19 +140,18 @@ void ChooseSender(App& app, BoardPost& post) {
     kit.console.ClearWindow();
     return;
   }
-  EnterMessage(app, post);
+  EnterMessage(kit, colours, garden, post);
 }
 
-void EnterMessage(App& app, BoardPost& post) {
-  ui::Kit& kit = app.kit;
-  kit.console.SetWindow(1, 1, ui::kScreenCols, ui::kScreenRows);
+void EnterMessage(ui::Kit& kit, render::DirectColours& colours, bool garden, BoardPost& post) {
+  kit.console.SetWindow(1, 1, kScreenCols, kScreenRows);
   kit.console.ClearWindow();
   std::string buffer;
-  app.DirectWriteColours.bg = 1;
+  colours.bg = 1;
   kit.console.MoveCursor(1, 3);
-  render::WriteColouredDirect(app, "`%Enter whatever you have to say below:");
+  render::WriteColouredDirect(kit, colours, "`%Enter whatever you have to say below:");
   kit.field.fill = kFieldFill;
-  const int width = app.GardenFormat ? kGardenMessageWidth : kTavernMessageWidth;
+  const int width = garden ? kGardenMessageWidth : kTavernMessageWidth;
   ui::ReadField(kit, 1, 5, width, "", 0, buffer);
   if (buffer.empty()) {
     post.aborted = true;
@@ -163,14 +160,14 @@ void EnterMessage(App& app, BoardPost& post) {
   }
 }
 
-void PostToBoard(App& app) {
+void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view file, bool garden) {
   BoardPost post;
   // Read before any choosing, so that a board that cannot be read ends the program at once.
   // What is written is built from a fresh read made right before the rewrite.
-  platform::ReadTextLines(app.ViewFile, kBoardLineMax);
-  ChooseSender(app, post);
+  host::ReadTextLines(file, kBoardLineMax);
+  ChooseSender(kit, colours, garden, post);
   if (post.aborted) return;
-  RewriteBoard(app.ViewFile, app.GardenFormat, post.Sender, post.Message);
+  RewriteBoard(file, garden, post.Sender, post.Message);
 }
 
 }  // namespace inkpeek::game

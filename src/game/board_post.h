@@ -6,11 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/short_string.h"
-
-namespace inkpeek {
-struct App;
-}
+#include "render/render_state.h"
+#include "screen/short_string.h"
+#include "ui/kit.h"
 
 namespace inkpeek::game {
 
@@ -19,8 +17,8 @@ inline constexpr std::size_t kBoardLineMax = 110;
 // One post as it is put together: the sender as written to the board (colour codes
 // included), the message typed, and whether the sysop gave up.
 struct BoardPost {
-  ui::ShortString<110> Sender;
-  ui::ShortString<110> Message;
+  ShortString<110> Sender;
+  ShortString<110> Message;
   bool aborted = false;
 };
 
@@ -34,18 +32,18 @@ std::string BuildBoard(const std::vector<std::string>& lines, bool garden, std::
 // Reads the board `file` afresh and replaces it with the post added, safely: when the file
 // changes between that read and the rename, it is read and built again, so a post the game
 // wrote meanwhile is kept. A missing file gets the post alone. Read and write errors throw
-// platform::IoError.
+// host::IoError.
 void RewriteBoard(std::string_view file, bool garden, std::string_view sender,
                   std::string_view message);
 
 // The sender menu (and the made-up name), then EnterMessage; sets post.Sender or post.aborted.
-void ChooseSender(App& app, BoardPost& post);
+void ChooseSender(ui::Kit& kit, render::DirectColours& colours, bool garden, BoardPost& post);
 
 // The message screen; sets post.Message, or post.aborted when nothing was typed.
-void EnterMessage(App& app, BoardPost& post);
+void EnterMessage(ui::Kit& kit, render::DirectColours& colours, bool garden, BoardPost& post);
 
-// The viewer's Add action on a board: app.ViewFile in the format app.GardenFormat chooses. The
-// board is rewritten only when a sender and a message were given.
-void PostToBoard(App& app);
+// The viewer's Add action on the board `file`, in the garden format when `garden`. The board is
+// rewritten only when a sender and a message were given.
+void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view file, bool garden);
 
 }  // namespace inkpeek::game

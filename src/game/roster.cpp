@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app.h"
-#include "platform/files.h"
+#include "host/files.h"
 #include "render/colour_text.h"
 #include "ui/background.h"
 #include "ui/list_picker.h"
@@ -40,20 +39,19 @@ std::vector<std::string> ParseRoster(std::string_view data, bool byHandle) {
   return names;
 }
 
-std::vector<std::string> LoadRoster(App& app) {
-  return ParseRoster(platform::ReadWholeFile(GameFile(app, "PLAYER.DAT")), app.RosterByHandle);
+std::vector<std::string> LoadRoster(const config::Session& session, bool byHandle) {
+  return ParseRoster(host::ReadWholeFile(config::GameFile(session, "PLAYER.DAT")), byHandle);
 }
 
 void RosterKeyHook(ui::Kit& kit, int& key, int /*current*/) {
   if (key == ui::kKeyF3) kit.ListStop = true;
 }
 
-void BrowseMailByPlayer(App& app) {
-  if (!platform::FileExists(GameFile(app, "PLAYER.DAT"))) return;
-  const std::vector<std::string> names = LoadRoster(app);
+void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle) {
+  if (!host::FileExists(config::GameFile(session, "PLAYER.DAT"))) return;
+  const std::vector<std::string> names = LoadRoster(session, byHandle);
   // With nobody listed the bar would stand on nobody and lead to MAIL0.DAT.
   if (names.empty()) return;
-  ui::Kit& kit = app.kit;
   for (;;) {
     kit.ListStop = false;
     kit.console.ClearWindow();
@@ -70,10 +68,10 @@ void BrowseMailByPlayer(App& app) {
 
     // The mail number is the place in the list, not the record number.
     const int mail = kit.ListCurrentItem - 1;
-    app.ViewFile = GameFile(app, "MAIL" + std::to_string(mail) + ".DAT");
+    const std::string file = config::GameFile(session, "MAIL" + std::to_string(mail) + ".DAT");
     if (kit.ListStop) return;
-    if (platform::FileExists(app.ViewFile) && platform::FileSize(app.ViewFile) != 0) {
-      viewer::ViewTextFile(app);
+    if (host::FileExists(file) && host::FileSize(file) != 0) {
+      viewer::ViewTextFile(kit, file, session.config.EditorPath.view());
     } else {
       kit.MessageBox(22, 10, 15, 4, 2, " Player has no mail, press a key! ");
     }

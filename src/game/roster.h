@@ -5,11 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_types.h"
 #include "ui/kit.h"
-
-namespace inkpeek {
-struct App;
-}
 
 namespace inkpeek::game {
 
@@ -23,14 +20,14 @@ inline constexpr std::size_t kRosterNameMax = 60;
 // name as stored, cut to 60. At most 255 names; a partial record at the end is not listed.
 std::vector<std::string> ParseRoster(std::string_view data, bool byHandle);
 
-// The roster of the current game, by app.RosterByHandle. A read error ends the program.
-std::vector<std::string> LoadRoster(App& app);
+// The roster of the current game, by handle or by real name. A read error ends the program.
+std::vector<std::string> LoadRoster(const config::Session& session, bool byHandle);
 
 // The list's hook: F3 stops the list.
 void RosterKeyHook(ui::Kit& kit, int& key, int current);
 
 // Lists the players and shows the mail of the one chosen, again and again until F3. Returns at
 // once when PLAYER.DAT is missing or lists nobody.
-void BrowseMailByPlayer(App& app);
+void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle);
 
 }  // namespace inkpeek::game

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "app/app.h"
-
 namespace inkpeek::render {
 namespace {
 
@@ -64,7 +62,7 @@ struct Marks {
 
 class Interpreter {
  public:
-  explicit Interpreter(App& app) : console_(app.kit.console), state_(app.ansi) {}
+  Interpreter(ui::Console& console, AnsiState& state) : console_(console), state_(state) {}
 
   void Run(std::string_view sequence) {
     // Everything between the bracket and the command letter.
@@ -184,7 +182,7 @@ class Interpreter {
     const int row = console_.CursorRow();
     switch (command) {
       case 'C':
-        if (column + n <= ui::kScreenCols) console_.MoveCursor(column + n, row);
+        if (column + n <= kScreenCols) console_.MoveCursor(column + n, row);
         break;
       case 'D':
         if (column - n >= 1) console_.MoveCursor(column - n, row);
@@ -193,7 +191,7 @@ class Interpreter {
         if (row - n >= 1) console_.MoveCursor(column, row - n);
         break;
       default:  // 'B'
-        if (row + n <= ui::kScreenRows) console_.MoveCursor(column, row + n);
+        if (row + n <= kScreenRows) console_.MoveCursor(column, row + n);
         break;
     }
   }
@@ -230,9 +228,8 @@ void Abandon(AnsiState& state) {
 
 }  // namespace
 
-void WriteAnsi(App& app, std::string_view text) {
-  ui::Console& console = app.kit.console;
-  AnsiState& state = app.ansi;
+void WriteAnsi(ui::Kit& kit, AnsiState& state, std::string_view text) {
+  ui::Console& console = kit.console;
   for (const char ch : text.substr(0, kTextMax)) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == kFormFeed) {
@@ -260,7 +257,7 @@ void WriteAnsi(App& app, std::string_view text) {
       } else if (IsFinal(c)) {
         const std::string sequence = state.sequence.str();
         Abandon(state);
-        Interpreter(app).Run(sequence);
+        Interpreter(console, state).Run(sequence);
       }
     }
   }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "app/app.h"
-
 namespace inkpeek::render {
 namespace {
 
@@ -37,20 +35,17 @@ void SplitAtCodes(std::string_view text, bool caretIsBlack, WritePiece writePiec
 
 }  // namespace
 
-void WriteColoured(App& app, std::string_view text) {
-  ui::Console& console = app.kit.console;
+void WriteColoured(ui::Kit& kit, std::string_view text) {
+  ui::Console& console = kit.console;
   SplitAtCodes(
       text, false, [&](std::string_view piece) { console.WriteText(piece); },
       [&](int colour) { console.SetTextColour(colour); });
 }
 
-void WriteColouredDirect(App& app, std::string_view text) {
-  DirectColours& colours = app.DirectWriteColours;
+void WriteColouredDirect(ui::Kit& kit, DirectColours& colours, std::string_view text) {
   SplitAtCodes(
       text, true,
-      [&](std::string_view piece) {
-        app.kit.WriteAtCursor(piece, ui::Attr(colours.fg, colours.bg));
-      },
+      [&](std::string_view piece) { kit.WriteAtCursor(piece, Attr(colours.fg, colours.bg)); },
       [&](int colour) { colours.fg = colour; });
 }
 

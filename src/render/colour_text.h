@@ -5,20 +5,19 @@
 #include <string>
 #include <string_view>
 
-namespace inkpeek {
-struct App;
-}
+#include "render/render_state.h"
+#include "ui/kit.h"
 
 namespace inkpeek::render {
 
 // Through the console text stream at the cursor (wrapping and scrolling in the console window);
 // a code sets the console's foreground, keeps its background and switches blinking off.
-void WriteColoured(App& app, std::string_view text);
+void WriteColoured(ui::Kit& kit, std::string_view text);
 
-// Straight into the screen at the cursor in app.DirectWriteColours; each piece is cut to 80
-// characters and the cursor moves behind it unless that lies past column 80. Here the caret
-// code is black.
-void WriteColouredDirect(App& app, std::string_view text);
+// Straight into the screen at the cursor in `colours`, which the codes change; each piece is cut to
+// 80 characters and the cursor moves behind it unless that lies past column 80. Here the caret code
+// is black.
+void WriteColouredDirect(ui::Kit& kit, DirectColours& colours, std::string_view text);
 
 // The text without its codes: every backtick goes together with the character after it.
 std::string StripColourCodes(std::string_view text);

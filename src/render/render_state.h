@@ -2,7 +2,7 @@
 // State of the text renderers that lives for the whole run.
 #include <cstdint>
 
-#include "ui/short_string.h"
+#include "screen/short_string.h"
 
 namespace inkpeek::render {
 
@@ -17,7 +17,7 @@ struct DirectColours {
 struct AnsiState {
   bool collecting = false;
   bool awaitingBracket = false;
-  ui::ShortString<255> sequence;
+  ShortString<255> sequence;
   bool bold = false;
   bool blink = false;
   int foreground = 0;  // ANSI index 0-7

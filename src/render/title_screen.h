@@ -1,11 +1,11 @@
 #pragma once
-namespace inkpeek {
-struct App;
-}
+// The title screen shown at start-up and on the way out.
+#include "render/render_state.h"
+#include "ui/kit.h"
 
 namespace inkpeek::render {
 
 // Draws the title art and the version line on the whole screen.
-void ShowTitleScreen(App& app);
+void ShowTitleScreen(ui::Kit& kit, AnsiState& ansi);
 
 }  // namespace inkpeek::render

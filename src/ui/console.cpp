@@ -1,6 +1,6 @@
 #include "ui/console.h"
 
-#include "ui/terminal.h"
+#include "screen/terminal.h"
 
 namespace inkpeek::ui {
 

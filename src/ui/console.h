@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ui/screen.h"
+#include "screen/screen.h"
+
+namespace inkpeek {
+class Terminal;
+}  // namespace inkpeek
 
 namespace inkpeek::ui {
-
-class Terminal;
 
 class Console {
  public:

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "host/files.h"
 
 namespace inkpeek::ui {
 namespace {
 
-using platform::DirEntry;
+using host::DirEntry;
 
 // Scan codes of the keys the list reads.
 enum Scan : std::uint8_t {
@@ -77,7 +77,7 @@ std::string UpperAscii(std::string_view s) {
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string out(dir);
-  if (!out.empty() && !IsSeparator(out.back())) out += platform::kPathSeparator;
+  if (!out.empty() && !IsSeparator(out.back())) out += host::kPathSeparator;
   out += name;
   return out;
 }
@@ -188,7 +188,7 @@ class Picker {
   // Reads `dir` through the mask; the list is kept as it was when that fails.
   bool Load(const std::string& dir) {
     std::vector<DirEntry> entries;
-    if (!platform::ListDirectory(dir, mask_, opts_.directories, entries)) return false;
+    if (!host::ListDirectory(dir, mask_, opts_.directories, entries)) return false;
     std::vector<Item> items;
     items.reserve(entries.size());
     for (auto& e : entries) {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/screen.h"
+#include "screen/terminal.h"
 #include "ui/console.h"
 #include "ui/kit_settings.h"
-#include "ui/screen.h"
-#include "ui/terminal.h"
 
 namespace inkpeek::ui {
 

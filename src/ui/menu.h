@@ -2,8 +2,8 @@
 // The kit's vertical menu.
 #include <array>
 
+#include "screen/short_string.h"
 #include "ui/kit.h"
-#include "ui/short_string.h"
 
 namespace inkpeek::ui {
 

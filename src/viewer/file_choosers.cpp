@@ -1,7 +1,6 @@
 #include "viewer/file_choosers.h"
 
-#include "app/app.h"
-#include "platform/files.h"
+#include "host/files.h"
 #include "ui/background.h"
 #include "ui/file_picker.h"
 #include "viewer/text_viewer.h"
@@ -38,60 +37,61 @@ void SetAnyFileListOptions(ui::PickFileOptions& o) {
 }
 
 // Picks until the chosen file passes the size guard; the options are set before every call.
-int PickSizedFile(App& app, void (*setOptions)(ui::PickFileOptions&)) {
+int PickSizedFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
+                  void (*setOptions)(ui::PickFileOptions&), std::string& file) {
   int code = 0;
   do {
-    setOptions(app.kit.pickFile);
-    app.ViewFile = ui::PickFile(app.kit, app.CurrentGameDir, app.FileMask, code);
-  } while (!FileSizeOk(app));
+    setOptions(kit.pickFile);
+    file = ui::PickFile(kit, session.CurrentGameDir, mask, code);
+  } while (!FileSizeOk(kit, file));
   return code;
 }
 
 // A pick that ended without a file and without Esc or F3 (no memory, nothing to list, an
 // unreadable directory) would end the same way at once on the next pass, so the chooser
 // goes back to the main menu instead of asking again.
-bool PassEndsChooser(const App& app, int code) {
-  return app.kit.PickFileLeft || (code != ui::kPickChosen && code != ui::kPickLeft);
+bool PassEndsChooser(const ui::Kit& kit, int code) {
+  return kit.PickFileLeft || (code != ui::kPickChosen && code != ui::kPickLeft);
 }
 
 }  // namespace
 
-bool FileSizeOk(App& app) {
-  if (platform::FileSize(app.ViewFile) > kMaxViewSize) {
-    app.kit.MessageBox(25, 12, 15, 4, 2, "File is too big!  Slam any key!");
+bool FileSizeOk(ui::Kit& kit, std::string_view file) {
+  if (host::FileSize(file) > kMaxViewSize) {
+    kit.MessageBox(25, 12, 15, 4, 2, "File is too big!  Slam any key!");
     return false;
   }
   return true;
 }
 
-void ChooseMailFile(App& app) {
-  ui::Kit& kit = app.kit;
+void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_view mask) {
   for (;;) {
     kit.PickFileLeft = false;
-    if (!platform::FileExists(GameFile(app, app.FileMask))) return;
+    if (!host::FileExists(config::GameFile(session, mask))) return;
     ui::PaintBackground(kit);
     kit.OpenWindow(20, 5, 73, 9, 15, 1, 6);
     kit.WriteAt(22, 6, 15, 1, "Select the Lord mail file that you wish to spy on!");
     kit.WriteBetween(21, 72, 8, 15, 1, "Use the spacebar for more file info.");
-    const int code = PickSizedFile(app, SetMailListOptions);
+    std::string file;
+    const int code = PickSizedFile(kit, session, mask, SetMailListOptions, file);
     kit.CloseWindow();
     kit.pickFile = {};
-    if (code == ui::kPickChosen) ViewTextFile(app);
-    if (PassEndsChooser(app, code)) return;
+    if (code == ui::kPickChosen) ViewTextFile(kit, file, session.config.EditorPath.view());
+    if (PassEndsChooser(kit, code)) return;
   }
 }
 
-void ChooseAnyFile(App& app) {
-  ui::Kit& kit = app.kit;
+void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_view mask) {
   for (;;) {
     kit.PickFileLeft = false;
     ui::PaintBackground(kit);
     kit.WriteCentred(2, 15, 1, "Press F1 for Help");
     kit.WriteCentred(23, 15, 1, "Warning! Things get hairy with big files!");
-    const int code = PickSizedFile(app, SetAnyFileListOptions);
+    std::string file;
+    const int code = PickSizedFile(kit, session, mask, SetAnyFileListOptions, file);
     kit.pickFile = {};
-    if (code == ui::kPickChosen) ViewTextFile(app);
-    if (PassEndsChooser(app, code)) return;
+    if (code == ui::kPickChosen) ViewTextFile(kit, file, session.config.EditorPath.view());
+    if (PassEndsChooser(kit, code)) return;
   }
 }
 

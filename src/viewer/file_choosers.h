@@ -2,26 +2,26 @@
 // The two file choosers of the main menu (the game's mail files and any file of the game
 // directory) and the size guard in front of the viewer.
 #include <cstdint>
+#include <string_view>
 
-namespace inkpeek {
-struct App;
-}
+#include "config/config_types.h"
+#include "ui/kit.h"
 
 namespace inkpeek::viewer {
 
 // The largest file, in bytes, that the viewer is handed.
 inline constexpr std::int16_t kMaxViewSize = 15000;
 
-// Lists app.FileMask ("MAIL*.DAT") in the game directory and shows the chosen file, pass after
-// pass, until the list is left with Esc or F3 or no mail file is left.
-void ChooseMailFile(App& app);
+// Lists `mask` ("MAIL*.DAT") in the current game's directory and shows the chosen file, pass
+// after pass, until the list is left with Esc or F3 or no mail file is left.
+void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_view mask);
 
-// Lists app.FileMask ("*.*") with directories and typed names, pass after pass, until the list
-// is left with Esc or F3.
-void ChooseAnyFile(App& app);
+// Lists `mask` ("*.*") with directories and typed names, pass after pass, until the list is
+// left with Esc or F3.
+void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_view mask);
 
-// True when app.ViewFile may be shown: at most kMaxViewSize bytes, or missing. Shows the
-// refusal itself.
-bool FileSizeOk(App& app);
+// True when `file` may be shown: at most kMaxViewSize bytes, or missing. Shows the refusal
+// itself.
+bool FileSizeOk(ui::Kit& kit, std::string_view file);
 
 }  // namespace inkpeek::viewer

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
-#include "platform/files.h"
+#include "host/files.h"
 #include "render/colour_text.h"
+#include "screen/version.h"
 #include "viewer/editor.h"
 
 namespace inkpeek::viewer {
@@ -39,15 +39,15 @@ enum class Outcome { kLeave, kStartOver, kMissing };
 // file, so 32-bit numbers: a daily log of several megabytes still counts right. The file is
 // held once, its lines as places in it: a big log costs its size and 8 bytes a line.
 struct Viewer {
-  App& app;
-  platform::TextLines lines;
+  ui::Kit& kit;
+  host::TextLines lines;
   std::int32_t lineCount = 0;
   std::int32_t topLine = 1;
 
-  void WriteLine(std::int32_t number) { render::WriteColoured(app, lines[number - 1]); }
+  void WriteLine(std::int32_t number) { render::WriteColoured(kit, lines[number - 1]); }
 
   void DrawPage(std::int32_t first) {
-    ui::Console& console = app.kit.console;
+    ui::Console& console = kit.console;
     console.ClearWindow();
     // The line end comes first, so a full page scrolls the blank first row out of the window.
     for (std::int32_t i = first; i <= first + kPageRows - 1 && i <= lineCount; ++i) {
@@ -59,16 +59,16 @@ struct Viewer {
   void LineDown() {
     if (topLine + kPageRows - 1 >= lineCount) return;
     ++topLine;
-    app.kit.console.MoveCursor(ui::kScreenCols, kPageRows);
-    app.kit.console.NewLine();
+    kit.console.MoveCursor(kScreenCols, kPageRows);
+    kit.console.NewLine();
     WriteLine(topLine + kPageRows - 1);
   }
 
   void LineUp() {
     if (topLine <= 1) return;
     --topLine;
-    app.kit.console.MoveCursor(1, 1);
-    app.kit.console.InsertLine();
+    kit.console.MoveCursor(1, 1);
+    kit.console.InsertLine();
     WriteLine(topLine);
   }
 
@@ -85,54 +85,55 @@ struct Viewer {
   }
 };
 
-void PaintBars(App& app, std::int32_t lineCount) {
-  ui::Kit& kit = app.kit;
+void PaintBars(ui::Kit& kit, std::string_view file, bool allowAdd, std::int32_t lineCount) {
   ui::Console& console = kit.console;
-  const std::string blanks(ui::kScreenCols, ' ');
+  const std::string blanks(kScreenCols, ' ');
   console.SetBackground(1);
 
-  kit.WriteBetween(1, ui::kScreenCols, 1, 1, 1, blanks);
+  kit.WriteBetween(1, kScreenCols, 1, 1, 1, blanks);
   kit.WriteCentred(1, 15, 1, std::string(kProgramTitle) + " " + kProgramVersion);
 
   // Written at the cursor, not cut: a long name runs on and the count field covers part of it.
-  kit.WriteBetween(1, ui::kScreenCols, kStatusRow, 1, 1, blanks);
+  kit.WriteBetween(1, kScreenCols, kStatusRow, 1, 1, blanks);
   console.SetTextColour(14);
   console.MoveCursor(1, kStatusRow);
-  console.WriteText("File: " + app.ViewFile);
+  console.WriteText("File: " + std::string(file));
   console.MoveCursor(kLinesColumn, kStatusRow);
   const std::string label = "Lines: ";
   console.WriteText(std::string(kLinesFieldWidth - label.size(), ' ') + label);
   console.WriteText(std::to_string(lineCount));
 
-  kit.WriteBetween(1, ui::kScreenCols, kHelpRow, 1, 1, blanks);
-  kit.WriteCentred(kHelpRow, 15, 1, app.AllowAdd ? kHelpWithAdd : kHelp);
+  kit.WriteBetween(1, kScreenCols, kHelpRow, 1, 1, blanks);
+  kit.WriteCentred(kHelpRow, 15, 1, allowAdd ? kHelpWithAdd : kHelp);
 }
 
-Outcome RunOnce(App& app, const std::function<void(App&)>& addAction) {
-  ui::Console& console = app.kit.console;
+Outcome RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
+                const std::function<void()>& addAction) {
+  ui::Console& console = kit.console;
   console.ClearWindow();
   console.SetBackground(0);
   console.SetTextColour(0);
-  console.SetWindow(1, 1, ui::kScreenCols, ui::kScreenRows);
+  console.SetWindow(1, 1, kScreenCols, kScreenRows);
   // Callers check first, so this is a guard: also after an edit or a post removed the file.
-  if (!platform::FileExists(app.ViewFile)) return Outcome::kMissing;
+  if (!host::FileExists(file)) return Outcome::kMissing;
 
   // A read error here ends the program: the file was just found to exist.
-  Viewer viewer{app, platform::ReadTextLineIndex(app.ViewFile, kMaxLineLength)};
+  Viewer viewer{kit, host::ReadTextLineIndex(file, kMaxLineLength)};
   viewer.lineCount = static_cast<std::int32_t>(
       std::min<std::size_t>(viewer.lines.size(), std::numeric_limits<std::int32_t>::max()));
 
-  PaintBars(app, viewer.lineCount);
+  const bool allowAdd = static_cast<bool>(addAction);
+  PaintBars(kit, file, allowAdd, viewer.lineCount);
   // Set once per start; from here only the colour codes of the text change it.
   console.SetBackground(0);
   console.SetTextColour(7);
-  console.SetWindow(1, kTextTop, ui::kScreenCols, kTextBottom);
+  console.SetWindow(1, kTextTop, kScreenCols, kTextBottom);
   viewer.topLine = 1;
   viewer.DrawPage(1);
 
   for (;;) {
     // Extended keys act through their second code; the zero before it falls through.
-    switch (static_cast<char>(app.kit.ReadKeyChar())) {
+    switch (static_cast<char>(kit.ReadKeyChar())) {
       case kKeyEsc:
         return Outcome::kLeave;
       case kLineDown:
@@ -150,12 +151,11 @@ Outcome RunOnce(App& app, const std::function<void(App&)>& addAction) {
       case 'E':
       case 'e':
         console.ClearWindow();
-        RunEditor(app, app.config.EditorPath, app.ViewFile);
+        RunEditor(kit.terminal(), editorPath, file);
         return Outcome::kStartOver;
       case 'a':
-        if (!app.AllowAdd) break;
-        // Without an action this is a post abandoned at once: the file is shown afresh.
-        if (addAction) addAction(app);
+        if (!allowAdd) break;
+        addAction();
         return Outcome::kStartOver;
       default:
         break;
@@ -165,16 +165,17 @@ Outcome RunOnce(App& app, const std::function<void(App&)>& addAction) {
 
 }  // namespace
 
-void ViewTextFile(App& app, const std::function<void(App&)>& addAction) {
+void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
+                  const std::function<void()>& addAction) {
   Outcome outcome;
   do {
-    outcome = RunOnce(app, addAction);
+    outcome = RunOnce(kit, file, editorPath, addAction);
   } while (outcome == Outcome::kStartOver);
   if (outcome == Outcome::kMissing) return;
-  ui::Console& console = app.kit.console;
+  ui::Console& console = kit.console;
   console.SetBackground(0);
   console.SetTextColour(7);
-  console.SetWindow(1, 1, ui::kScreenCols, ui::kScreenRows);
+  console.SetWindow(1, 1, kScreenCols, kScreenRows);
   console.ClearWindow();
 }
 

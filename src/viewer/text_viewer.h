@@ -1,15 +1,16 @@
 #pragma once
 // The scrolling text viewer that every "view" action ends in.
 #include <functional>
+#include <string_view>
 
-namespace inkpeek {
-struct App;
-}
+#include "ui/kit.h"
 
 namespace inkpeek::viewer {
 
-// Shows app.ViewFile full screen until Esc; returns at once when the file does not exist.
-// The Add action is handed in by the caller (board posting); empty: no posting.
-void ViewTextFile(App& app, const std::function<void(App&)>& addAction = {});
+// Shows `file` (a DOS-style name) full screen until Esc; returns at once when it does not exist.
+// E runs the editor at `editorPath` on it. Add is offered exactly when an action is handed in
+// (board posting); the file is shown afresh after it.
+void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
+                  const std::function<void()>& addAction = {});
 
 }  // namespace inkpeek::viewer

@@ -1,6 +1,6 @@
 #include "e2e/pty_support.h"
 
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -299,7 +299,7 @@ std::u32string PtySession::RowCodePoints(int row) const {
 
 std::string PtySession::RowText(int row) const {
   std::string out;
-  for (char32_t c : RowCodePoints(row)) platform::AppendUtf8(out, c);
+  for (char32_t c : RowCodePoints(row)) AppendUtf8(out, c);
   return out;
 }
 

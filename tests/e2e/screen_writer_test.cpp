@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "e2e/escape_scan.h"
-#include "platform/cp437.h"
-#include "platform/tty_output.h"
-#include "ui/screen.h"
+#include "screen/cp437.h"
+#include "screen/screen.h"
+#include "tty/tty_output.h"
 
 // Last, and without two of its macros: <term.h> makes every capability's long name a macro,
 // `lines` among them, which would rewrite ScrollHint::lines below.
@@ -29,15 +29,13 @@
 #undef lines
 #undef columns
 
-namespace inkpeek::platform {
+namespace inkpeek::tty {
 namespace {
 
-using ui::Cell;
-using ui::Screen;
-using ui::ScrollHint;
+using inkpeek::Screen;
 
-constexpr int kCols = ui::kScreenCols;
-constexpr int kRows = ui::kScreenRows;
+constexpr int kCols = kScreenCols;
+constexpr int kRows = kScreenRows;
 constexpr int kSteps = 400;
 constexpr std::uint32_t kSeed = 0x1b5c0de;
 
@@ -764,4 +762,4 @@ INSTANTIATE_TEST_SUITE_P(TerminalTypes, ScreenWriterTest,
                          });
 
 }  // namespace
-}  // namespace inkpeek::platform
+}  // namespace inkpeek::tty

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/screen.h"
+#include "screen/screen.h"
 
 namespace inkpeek::testing {
 
@@ -12,6 +12,6 @@ namespace inkpeek::testing {
 std::string Cp437Glyph(std::uint8_t byte);
 
 // 25 lines of 80 glyphs, each ended by a line feed. Colours are left out.
-std::string ScreenText(const ui::Screen& screen);
+std::string ScreenText(const Screen& screen);
 
 }  // namespace inkpeek::testing

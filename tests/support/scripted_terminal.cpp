@@ -24,26 +24,26 @@ void ScriptedTerminal::Add(std::vector<Key> keys) {
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
-void ScriptedTerminal::Present(const ui::Screen& screen) {
+void ScriptedTerminal::Present(const Screen& screen) {
   last = screen;
   ++presents;
 }
 
 Key ScriptedTerminal::ReadKey() {
   if (beforeKey) beforeKey(next_, last);
-  if (next_ >= keys_.size()) throw ui::InputEnded{99};
+  if (next_ >= keys_.size()) throw InputEnded{99};
   return keys_[next_++];
 }
 
-std::string RowText(const ui::Screen& s, int y, int x1, int x2) {
+std::string RowText(const Screen& s, int y, int x1, int x2) {
   std::string out;
   for (int x = x1; x <= x2; ++x) out += static_cast<char>(s.At(x, y).ch);
   return out;
 }
 
-std::string ScreenDump(const ui::Screen& s) {
+std::string ScreenDump(const Screen& s) {
   std::string out;
-  for (int y = 1; y <= ui::kScreenRows; ++y) {
+  for (int y = 1; y <= kScreenRows; ++y) {
     std::string row = RowText(s, y);
     for (char& c : row) {
       const auto u = static_cast<unsigned char>(c);
@@ -54,13 +54,13 @@ std::string ScreenDump(const ui::Screen& s) {
   return out;
 }
 
-bool RowHasAttr(const ui::Screen& s, int y, int x1, int x2, std::uint8_t attr) {
+bool RowHasAttr(const Screen& s, int y, int x1, int x2, std::uint8_t attr) {
   for (int x = x1; x <= x2; ++x)
     if (s.At(x, y).attr != attr) return false;
   return true;
 }
 
-int FindOnRow(const ui::Screen& s, int y, std::string_view text) {
+int FindOnRow(const Screen& s, int y, std::string_view text) {
   const std::string row = RowText(s, y);
   const auto pos = row.find(text);
   return pos == std::string::npos ? 0 : static_cast<int>(pos) + 1;

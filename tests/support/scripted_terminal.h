@@ -1,6 +1,6 @@
 #pragma once
 // A terminal for tests: plays a list of keys, records what was presented and the pauses asked
-// for, and never sleeps. When the keys run out ReadKey throws ui::InputEnded, so a test that
+// for, and never sleeps. When the keys run out ReadKey throws InputEnded, so a test that
 // expects more input than it scripted fails instead of hanging.
 #include <functional>
 #include <initializer_list>
@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/screen.h"
-#include "ui/terminal.h"
+#include "screen/screen.h"
+#include "screen/terminal.h"
 
 namespace inkpeek::testing {
 
-using ui::Key;
+using inkpeek::Key;
 
 // Keys of the DOS keyboard.
 inline constexpr Key kEnter{13, 0};
@@ -38,7 +38,7 @@ Key Alt(char letter);  // Alt-letter with its PC scan code
 // Each byte of `text` as an ordinary key.
 std::vector<Key> Keys(std::string_view text);
 
-class ScriptedTerminal : public ui::Terminal {
+class ScriptedTerminal : public Terminal {
  public:
   ScriptedTerminal() = default;
   explicit ScriptedTerminal(std::vector<Key> keys) { Add(std::move(keys)); }
@@ -47,7 +47,7 @@ class ScriptedTerminal : public ui::Terminal {
   void Add(Key key) { keys_.push_back(key); }
   void Add(std::string_view text) { Add(Keys(text)); }
 
-  void Present(const ui::Screen& screen) override;
+  void Present(const Screen& screen) override;
   Key ReadKey() override;
   void Pause(int ms) override { pauses.push_back(ms); }
   void Bell() override { ++bells; }
@@ -59,9 +59,9 @@ class ScriptedTerminal : public ui::Terminal {
 
   // Called before each key is handed out, with the screen as last presented: lets a test act
   // at a given moment (change a file while a screen waits, say).
-  std::function<void(std::size_t keyIndex, const ui::Screen&)> beforeKey;
+  std::function<void(std::size_t keyIndex, const Screen&)> beforeKey;
 
-  ui::Screen last;  // the screen as last presented
+  Screen last;  // the screen as last presented
   int presents = 0;
   std::vector<int> pauses;
   int bells = 0;
@@ -75,12 +75,12 @@ class ScriptedTerminal : public ui::Terminal {
 };
 
 // Row y (1-25) of the screen, columns x1..x2, as its bytes.
-std::string RowText(const ui::Screen& s, int y, int x1 = 1, int x2 = ui::kScreenCols);
+std::string RowText(const Screen& s, int y, int x1 = 1, int x2 = kScreenCols);
 // The whole screen as 25 lines of text, for failure messages.
-std::string ScreenDump(const ui::Screen& s);
+std::string ScreenDump(const Screen& s);
 // The attribute of every cell of row y from x1 to x2 is `attr`.
-bool RowHasAttr(const ui::Screen& s, int y, int x1, int x2, std::uint8_t attr);
+bool RowHasAttr(const Screen& s, int y, int x1, int x2, std::uint8_t attr);
 // Position (column) of `text` on row y, or 0.
-int FindOnRow(const ui::Screen& s, int y, std::string_view text);
+int FindOnRow(const Screen& s, int y, std::string_view text);
 
 }  // namespace inkpeek::testing

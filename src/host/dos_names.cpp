@@ -1,0 +1,73 @@
+#include "host/dos_names.h"
+
+namespace inkpeek::host {
+
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+bool HasWildcard(std::string_view s) {
+  return s.find_first_of("*?") != std::string_view::npos;
+}
+
+SplitName Split(std::string_view name) {
+  SplitName out;
+  out.absolute = !name.empty() && IsSeparator(name.front());
+  out.trailingSeparator = !name.empty() && IsSeparator(name.back());
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    while (pos < name.size() && IsSeparator(name[pos])) ++pos;
+    std::size_t end = pos;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (end > pos) out.parts.push_back(name.substr(pos, end - pos));
+    pos = end;
+  }
+  return out;
+}
+
+bool WildcardMatch(std::string_view mask, std::string_view name) {
+  // Plain glob with one backtrack point: on a mismatch the last '*' takes one more
+  // character, so the work is bounded by mask length times name length.
+  auto glob = [](std::string_view m, std::string_view n) {
+    std::size_t mi = 0, ni = 0;
+    std::size_t starMask = std::string_view::npos, starName = 0;
+    while (ni < n.size()) {
+      if (mi < m.size() && m[mi] == '*') {
+        starMask = mi++;
+        starName = ni;
+      } else if (mi < m.size() && (m[mi] == '?' || AsciiLower(m[mi]) == AsciiLower(n[ni]))) {
+        ++mi;
+        ++ni;
+      } else if (starMask != std::string_view::npos) {
+        mi = starMask + 1;
+        ni = ++starName;
+      } else {
+        return false;
+      }
+    }
+    while (mi < m.size() && m[mi] == '*') ++mi;
+    return mi == m.size();
+  };
+  if (glob(mask, name)) return true;
+  // DOS matches name and extension apart: a mask ending in ".*" also takes a name without an
+  // extension ("*.*" every name, "MAIL*.*" also "MAIL1").
+  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return glob(mask.substr(0, mask.size() - 2), name);
+  }
+  return false;
+}
+
+}  // namespace inkpeek::host

@@ -1,0 +1,35 @@
+#pragma once
+// The one seam to the outside: a real terminal (terminfo) or a scripted one in tests.
+#include <cstdint>
+
+#include "screen/screen.h"
+
+namespace inkpeek {
+
+// A key as the DOS keyboard gives it: an ordinary character with scan 0 unused,
+// or ch == 0 and the scan code of an extended key.
+struct Key {
+  std::uint8_t ch = 0;
+  std::uint8_t scan = 0;
+  bool operator==(const Key&) const = default;
+};
+
+// Thrown from ReadKey when input can no longer come (terminal gone, a terminating signal,
+// a script run out). The program unwinds to main, restores the terminal and exits with the code.
+struct InputEnded {
+  int exitCode = 1;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  virtual void Present(const Screen& screen) = 0;
+  virtual Key ReadKey() = 0;
+  virtual void Pause(int ms) = 0;
+  virtual void Bell() = 0;
+  virtual void Suspend() = 0;  // hand the terminal to a child program
+  virtual void Resume() = 0;   // take it back; the next Present draws everything
+  virtual void Restore() = 0;  // leave for good: the shell prompt comes back on a clean screen
+};
+
+}  // namespace inkpeek

@@ -1,0 +1,446 @@
+#include "tty/tty_keys.h"
+
+#include <algorithm>
+
+#include "screen/cp437.h"
+
+namespace inkpeek::tty {
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+constexpr KeyCode FunctionKey(int n) {
+  return static_cast<KeyCode>(static_cast<int>(KeyCode::kF1) + n - 1);
+}
+
+// The terminfo key capabilities the program has a use for; every other key string is read as
+// one key and dropped.
+struct NamedKey {
+  std::string_view name;
+  KeyCode code;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"kcuu1", KeyCode::kUp},     {"kcud1", KeyCode::kDown},    {"kcub1", KeyCode::kLeft},
+    {"kcuf1", KeyCode::kRight},  {"khome", KeyCode::kHome},    {"ka1", KeyCode::kHome},
+    {"kfnd", KeyCode::kHome},    {"kend", KeyCode::kEnd},      {"kc1", KeyCode::kEnd},
+    {"kslt", KeyCode::kEnd},     {"kpp", KeyCode::kPageUp},    {"ka3", KeyCode::kPageUp},
+    {"knp", KeyCode::kPageDown}, {"kc3", KeyCode::kPageDown},  {"kb2", KeyCode::kCentre},
+    {"kich1", KeyCode::kInsert}, {"kdch1", KeyCode::kDelete},  {"kcbt", KeyCode::kBackTab},
+    {"kent", KeyCode::kEnter},   {"kbs", KeyCode::kBackspace}, {"kf1", FunctionKey(1)},
+    {"kf2", FunctionKey(2)},     {"kf3", FunctionKey(3)},      {"kf4", FunctionKey(4)},
+    {"kf5", FunctionKey(5)},     {"kf6", FunctionKey(6)},      {"kf7", FunctionKey(7)},
+    {"kf8", FunctionKey(8)},     {"kf9", FunctionKey(9)},      {"kf10", FunctionKey(10)},
+};
+
+// The Linux console's F1-F5: "ESC [ [" would otherwise end a CSI sequence at the second '['.
+const KeySequence kBuiltInKeys[] = {
+    {"\x1b[[A", FunctionKey(1)}, {"\x1b[[B", FunctionKey(2)}, {"\x1b[[C", FunctionKey(3)},
+    {"\x1b[[D", FunctionKey(4)}, {"\x1b[[E", FunctionKey(5)},
+};
+
+bool IsParameter(char c) {
+  return c >= 0x30 && c <= 0x3F;
+}
+bool IsIntermediate(char c) {
+  return c >= 0x20 && c <= 0x2F;
+}
+bool IsFinal(char c) {
+  return c >= 0x40 && c <= 0x7E;
+}
+
+// A sequence's parameters as "first;modifier", each 1 when left out. False for anything else
+// (private markers, more numbers).
+bool ReadParameters(std::string_view params, int& first, int& modifier, bool& hasSecond) {
+  int values[2] = {1, 1};
+  int count = 0;
+  std::size_t at = 0;
+  for (;;) {
+    if (count == 2) return false;
+    int value = 0;
+    bool digits = false;
+    while (at < params.size() && params[at] >= '0' && params[at] <= '9') {
+      value = std::min(value * 10 + (params[at] - '0'), 9999);
+      digits = true;
+      ++at;
+    }
+    if (digits) values[count] = value;
+    ++count;
+    if (at == params.size()) break;
+    if (params[at] != ';') return false;
+    ++at;
+  }
+  first = values[0];
+  modifier = values[1];
+  hasSecond = count == 2;
+  return true;
+}
+
+// CSI keys: xterm's cursor and F1-F4 keys ("ESC [ 1 ; 5 A" with Ctrl) and the VT220 editing and
+// function keys ("ESC [ 3 ~", "ESC [ 3 ; 2 ~"). A modifier makes another key, one the DOS
+// keyboard codes differently: dropped.
+KeyInput CsiKey(std::string_view params, char final) {
+  int first = 1;
+  int modifier = 1;
+  bool hasSecond = false;
+  if (!ReadParameters(params, first, modifier, hasSecond) || modifier != 1) {
+    return KeyInput::Key(KeyCode::kOther);
+  }
+  if (final == '~') {
+    switch (first) {
+      case 1:
+      case 7:
+        return KeyInput::Key(KeyCode::kHome);
+      case 2:
+        return KeyInput::Key(KeyCode::kInsert);
+      case 3:
+        return KeyInput::Key(KeyCode::kDelete);
+      case 4:
+      case 8:
+        return KeyInput::Key(KeyCode::kEnd);
+      case 5:
+        return KeyInput::Key(KeyCode::kPageUp);
+      case 6:
+        return KeyInput::Key(KeyCode::kPageDown);
+      default:
+        break;
+    }
+    if (first >= 11 && first <= 15) return KeyInput::Key(FunctionKey(first - 10));
+    if (first >= 17 && first <= 21) return KeyInput::Key(FunctionKey(first - 11));
+    return KeyInput::Key(KeyCode::kOther);
+  }
+  if (first != 1) return KeyInput::Key(KeyCode::kOther);
+  switch (final) {
+    case 'A':
+      return KeyInput::Key(KeyCode::kUp);
+    case 'B':
+      return KeyInput::Key(KeyCode::kDown);
+    case 'C':
+      return KeyInput::Key(KeyCode::kRight);
+    case 'D':
+      return KeyInput::Key(KeyCode::kLeft);
+    case 'H':
+      return KeyInput::Key(KeyCode::kHome);
+    case 'F':
+      return KeyInput::Key(KeyCode::kEnd);
+    case 'Z':
+      return KeyInput::Key(KeyCode::kBackTab);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return KeyInput::Key(FunctionKey(final - 'P' + 1));
+    default:
+      return KeyInput::Key(KeyCode::kOther);
+  }
+}
+
+// SS3 keys: the cursor keys and F1-F4 in application mode, and the keypad in application mode
+// read as the DOS keypad without Num Lock, as terminfo's keypad corners are.
+KeyInput Ss3Key(std::string_view params, char final) {
+  int first = 1;
+  int modifier = 1;
+  bool hasSecond = false;
+  if (!ReadParameters(params, first, modifier, hasSecond) || (hasSecond ? modifier : first) != 1) {
+    return KeyInput::Key(KeyCode::kOther);
+  }
+  switch (final) {
+    case 'A':
+    case 'x':
+      return KeyInput::Key(KeyCode::kUp);
+    case 'B':
+    case 'r':
+      return KeyInput::Key(KeyCode::kDown);
+    case 'C':
+    case 'v':
+      return KeyInput::Key(KeyCode::kRight);
+    case 'D':
+    case 't':
+      return KeyInput::Key(KeyCode::kLeft);
+    case 'H':
+    case 'w':
+      return KeyInput::Key(KeyCode::kHome);
+    case 'F':
+    case 'q':
+      return KeyInput::Key(KeyCode::kEnd);
+    case 'y':
+      return KeyInput::Key(KeyCode::kPageUp);
+    case 's':
+      return KeyInput::Key(KeyCode::kPageDown);
+    case 'u':
+      return KeyInput::Key(KeyCode::kCentre);
+    case 'p':
+      return KeyInput::Key(KeyCode::kInsert);
+    case 'n':
+      return KeyInput::Key(KeyCode::kDelete);
+    case 'M':
+      return KeyInput::Key(KeyCode::kEnter);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return KeyInput::Key(FunctionKey(final - 'P' + 1));
+    case 'j':
+      return KeyInput::Char(U'*');
+    case 'k':
+      return KeyInput::Char(U'+');
+    case 'l':
+      return KeyInput::Char(U',');
+    case 'm':
+      return KeyInput::Char(U'-');
+    case 'o':
+      return KeyInput::Char(U'/');
+    case 'X':
+      return KeyInput::Char(U'=');
+    default:
+      return KeyInput::Key(KeyCode::kOther);
+  }
+}
+
+Key Extended(int scan) {
+  return Key{0, static_cast<std::uint8_t>(scan)};
+}
+
+// The DOS scan code of an extended key.
+std::optional<Key> DecodeKeyCode(std::uint32_t value) {
+  const auto f1 = static_cast<std::uint32_t>(KeyCode::kF1);
+  if (value >= f1 && value <= static_cast<std::uint32_t>(KeyCode::kF10)) {
+    return Extended(59 + static_cast<int>(value - f1));
+  }
+  switch (static_cast<KeyCode>(value)) {
+    case KeyCode::kUp:
+      return Extended(72);
+    case KeyCode::kDown:
+      return Extended(80);
+    case KeyCode::kLeft:
+      return Extended(75);
+    case KeyCode::kRight:
+      return Extended(77);
+    case KeyCode::kHome:
+      return Extended(71);
+    case KeyCode::kEnd:
+      return Extended(79);
+    case KeyCode::kPageUp:
+      return Extended(73);
+    case KeyCode::kPageDown:
+      return Extended(81);
+    case KeyCode::kCentre:
+      return Extended(76);
+    case KeyCode::kInsert:
+      return Extended(82);
+    case KeyCode::kDelete:
+      return Extended(83);
+    case KeyCode::kBackTab:
+      return Extended(15);
+    case KeyCode::kEnter:
+      return Key{13, 0};
+    case KeyCode::kBackspace:
+      return Key{8, 0};
+    default:
+      return std::nullopt;
+  }
+}
+
+// The PC scan code of Alt with this key, or -1.
+int AltScan(std::uint32_t ch) {
+  static constexpr char kRows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr int kRowStart[3] = {16, 30, 44};
+  if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
+  for (int r = 0; r < 3; ++r) {
+    for (int i = 0; kRows[r][i] != '\0'; ++i) {
+      if (static_cast<std::uint32_t>(kRows[r][i]) == ch) return kRowStart[r] + i;
+    }
+  }
+  if (ch >= '1' && ch <= '9') return 120 + static_cast<int>(ch - '1');
+  if (ch == '0') return 129;
+  if (ch == '-') return 130;
+  if (ch == '=') return 131;
+  return -1;
+}
+
+}  // namespace
+
+std::vector<KeySequence> TerminfoKeySequences(
+    const std::vector<std::pair<std::string, std::string>>& keyCaps) {
+  std::vector<KeySequence> keys;
+  for (const auto& [name, bytes] : keyCaps) {
+    // The mouse is never switched on, and its string is only the start of a mouse report,
+    // which the CSI rule reads whole.
+    if (bytes.empty() || name == "kmous") continue;
+    KeyCode code = KeyCode::kOther;
+    for (const NamedKey& named : kNamedKeys) {
+      if (named.name == name) code = named.code;
+    }
+    keys.push_back({bytes, code});
+  }
+  return keys;
+}
+
+KeyParser::KeyParser(std::vector<KeySequence> terminalKeys, bool utf8,
+                     const std::array<char32_t, 128>& highBytes)
+    : keys_(std::move(terminalKeys)), utf8_(utf8), highBytes_(highBytes) {
+  keys_.insert(keys_.end(), std::begin(kBuiltInKeys), std::end(kBuiltInKeys));
+}
+
+void KeyParser::Feed(std::string_view bytes) {
+  buffer_.append(bytes);
+}
+
+void KeyParser::Consume(std::size_t n) {
+  head_ += n;
+  if (head_ >= buffer_.size()) {
+    buffer_.clear();
+    head_ = 0;
+  } else if (head_ >= 4096) {
+    buffer_.erase(0, head_);
+    head_ = 0;
+  }
+}
+
+// The shortest of the terminal's key strings that the bytes start with; or, when the bytes are
+// the start of a longer one, the wait for the rest.
+KeyParser::Match KeyParser::MatchTable(std::string_view bytes) const {
+  Match best;
+  bool longer = false;
+  for (const KeySequence& key : keys_) {
+    if (key.bytes.size() <= bytes.size()) {
+      if (bytes.starts_with(key.bytes) &&
+          (best.status != Status::kComplete || key.bytes.size() < best.length)) {
+        best = {Status::kComplete, key.bytes.size(), KeyInput::Key(key.code)};
+      }
+    } else if (std::string_view(key.bytes).starts_with(bytes)) {
+      longer = true;
+    }
+  }
+  if (best.status == Status::kNone && longer) best.status = Status::kIncomplete;
+  return best;
+}
+
+// A CSI or SS3 sequence as a whole, known or not; kNone when the bytes after ESC start neither.
+KeyParser::Match KeyParser::MatchEscape(std::string_view bytes) {
+  // Longer than any key sends: a stray ESC in front of text. Each byte is judged on the bytes
+  // before it only, so that a sequence split over reads is read as it is read whole.
+  constexpr std::size_t kMaxLength = 20;
+  const Match incomplete{Status::kIncomplete, 0, {}};
+  if (bytes.size() < 2) return incomplete;
+  const char intro = bytes[1];
+  if (intro != '[' && intro != 'O') return {};
+  std::size_t at = 2;
+  auto skip = [&](bool (*part)(char)) {
+    while (at < kMaxLength && at < bytes.size() && part(bytes[at])) ++at;
+  };
+  skip(IsParameter);
+  const std::string_view params = bytes.substr(2, at - 2);
+  const std::size_t intermediates = at;
+  if (intro == '[') {
+    // rxvt marks Shift on its editing keys with '$' where the final byte would be.
+    if (at < kMaxLength && at < bytes.size() && bytes[at] == '$' && !params.empty()) {
+      return {Status::kComplete, at + 1, KeyInput::Key(KeyCode::kOther)};
+    }
+    skip(IsIntermediate);
+  }
+  if (at >= kMaxLength) return {};
+  if (at >= bytes.size()) return incomplete;
+  if (!IsFinal(bytes[at])) return {};
+  KeyInput key = KeyInput::Key(KeyCode::kOther);
+  if (intro == 'O') {
+    key = Ss3Key(params, bytes[at]);
+  } else if (at == intermediates) {
+    key = CsiKey(params, bytes[at]);
+  }
+  return {Status::kComplete, at + 1, key};
+}
+
+// One UTF-8 character in its shortest form; kNone for a byte that cannot start one here.
+KeyParser::Match KeyParser::MatchUtf8(std::string_view bytes) {
+  const auto lead = static_cast<std::uint8_t>(bytes[0]);
+  std::size_t length = 0;
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  char32_t cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    cp = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return {};
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= bytes.size()) return {Status::kIncomplete, 0, {}};
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return {};
+    cp = cp << 6 | (b & 0x3F);
+  }
+  return {Status::kComplete, length, KeyInput::Char(cp)};
+}
+
+std::optional<KeyInput> KeyParser::Next(bool gaveUp) {
+  while (Holding()) {
+    const std::string_view bytes(buffer_.data() + head_, buffer_.size() - head_);
+    Match m = MatchTable(bytes);
+    if (m.status == Status::kIncomplete && gaveUp) m = {};
+    if (m.status == Status::kNone && bytes[0] == kEsc) {
+      m = MatchEscape(bytes);
+      if (m.status == Status::kIncomplete && gaveUp) m = {};
+      // Esc alone, or the start of Alt with a key: the terminal decides which.
+      if (m.status == Status::kNone) m = {Status::kComplete, 1, KeyInput::Char(27)};
+    }
+    if (m.status == Status::kNone) {
+      const auto b = static_cast<std::uint8_t>(bytes[0]);
+      if (b < 0x80) {
+        m = {Status::kComplete, 1, KeyInput::Char(b)};
+      } else if (!utf8_) {
+        const char32_t c = highBytes_[b - 0x80];
+        if (c != 0) m = {Status::kComplete, 1, KeyInput::Char(c)};
+      } else {
+        m = MatchUtf8(bytes);
+        if (m.status == Status::kIncomplete && gaveUp) m = {};
+      }
+    }
+    if (m.status == Status::kIncomplete) return std::nullopt;
+    if (m.status == Status::kNone) {
+      // A byte that is no character here: dropped, so that it cannot hold up the keys after it.
+      Consume(1);
+      continue;
+    }
+    Consume(m.length);
+    return m.input;
+  }
+  return std::nullopt;
+}
+
+bool WantsFollower(KeyInput in) {
+  return !in.isKeyCode && in.value == 27;
+}
+
+DecodedKey DecodeInput(KeyInput in, std::optional<KeyInput> next) {
+  if (in.isKeyCode) return {DecodeKeyCode(in.value), false};
+  const std::uint32_t c = in.value;
+  if (c == 27) {
+    // Alt-key comes as ESC and the key in one write, so the key is already waiting if there is
+    // one; a lone Esc has already waited out the escape delay.
+    if (next && !next->isKeyCode) {
+      int scan = AltScan(next->value);
+      if (scan >= 0) return {Extended(scan), true};
+    }
+    return {Key{27, 0}, false};
+  }
+  if (c == 13 || c == 10) return {Key{13, 0}, false};
+  if (c == 127 || c == 8) return {Key{8, 0}, false};
+  if (c == 0) return {Extended(3), false};  // Ctrl-@
+  if (c < 127) return {Key{static_cast<std::uint8_t>(c), 0}, false};
+  int byte = UnicodeToCp437(static_cast<char32_t>(c));
+  // A typed picture of a control code must not act as that control key.
+  if (byte < 128) return {std::nullopt, false};
+  return {Key{static_cast<std::uint8_t>(byte), 0}, false};
+}
+
+}  // namespace inkpeek::tty

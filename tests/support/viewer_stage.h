@@ -1,0 +1,20 @@
+#pragma once
+// The session stage plus the file a test hands to the viewer, and the viewer called on it.
+#include <functional>
+#include <string>
+
+#include "support/session_stage.h"
+#include "viewer/text_viewer.h"
+
+namespace inkpeek::testing {
+
+struct ViewerStage : SessionStage {
+  using SessionStage::SessionStage;
+  std::string ViewFile;
+
+  void View(const std::function<void()>& addAction = {}) {
+    viewer::ViewTextFile(kit, ViewFile, config.EditorPath.view(), addAction);
+  }
+};
+
+}  // namespace inkpeek::testing

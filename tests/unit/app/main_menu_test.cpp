@@ -1,0 +1,127 @@
+#include "app/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "support/game_fixture.h"
+#include "support/scripted_terminal.h"
+#include "support/work_dir.h"
+
+namespace inkpeek {
+namespace {
+
+using namespace inkpeek::testing;
+
+// The main menu box: 43 columns wide from column 19, rows 5-21, items on rows 9-20.
+constexpr int kBoxLeft = 19;
+constexpr int kBoxRight = 61;
+constexpr int kFirstItemRow = 9;
+
+int BarRow(const Screen& s) {
+  for (int y = kFirstItemRow; y < kFirstItemRow + 12; ++y)
+    if (s.At(kBoxLeft + 2, y).attr == Attr(15, 4)) return y - kFirstItemRow + 1;
+  return 0;
+}
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  WorkingDir cwd{dir.path()};
+  ScriptedTerminal term;
+
+  void WriteConfig(const std::string& alias1, const std::string& path1 = "GAME") {
+    ConfigLines c;
+    c.firstName = "Ann";
+    c.gamePaths = {path1, "", ""};
+    c.gameAliases = {alias1, "", ""};
+    dir.WriteFile("INKPEEK.CFG", MakeConfigText(c));
+  }
+};
+
+TEST_F(MainMenuTest, TheMenuCellsTitlesItemsAndBar) {
+  term.Add(kEnter);  // A: refused without a configuration
+  term.Add(Key{'l', 0});
+  App app(term);
+  Screen first;
+  term.beforeKey = [&](std::size_t i, const Screen& s) {
+    if (i == 0) first = s;
+  };
+  EXPECT_EQ(RunProgram(app), 0);
+  const Screen& s = first;
+  SCOPED_TRACE(ScreenDump(s));
+  // Shaded background around the box.
+  EXPECT_EQ(s.At(1, 1).ch, 177);
+  EXPECT_EQ(s.At(1, 1).attr, Attr(0, 1));
+  EXPECT_EQ(s.At(80, 25).ch, 177);
+  // Frame style 5: top edge of 223, titles, the rule of 196, shadow.
+  EXPECT_EQ(RowText(s, 5, kBoxLeft, kBoxRight), std::string(43, '\xDF'));
+  EXPECT_EQ(FindOnRow(s, 6, "L.O.R.D. Inkpeek 1.1"), 30);
+  EXPECT_EQ(s.At(30, 6).attr, Attr(15, 1));
+  EXPECT_NE(FindOnRow(s, 7, "Now Viewing "), 0);
+  EXPECT_EQ(RowText(s, 8, kBoxLeft + 1, kBoxRight - 1), std::string(41, '\xC4'));
+  EXPECT_EQ(s.At(kBoxLeft - 1, 6).ch, 219);
+  // Items lettered A-L, 7 on 1; the bar 15 on 4 on item 1.
+  EXPECT_EQ(RowText(s, 9, kBoxLeft + 1, kBoxRight - 1),
+            ui::PadRight(" A   View mail by raw mail##.dat", 41, ' '));
+  EXPECT_EQ(RowText(s, 20, kBoxLeft + 1, kBoxRight - 1), ui::PadRight(" L   Quit", 41, ' '));
+  EXPECT_TRUE(RowHasAttr(s, 9, kBoxLeft + 1, kBoxRight - 1, Attr(15, 4)));
+  EXPECT_TRUE(RowHasAttr(s, 10, kBoxLeft + 1, kBoxRight - 1, Attr(7, 1)));
+  EXPECT_EQ(FindOnRow(s, 14, " F   View The Flowers      (garden.txt)"), kBoxLeft + 1);
+  EXPECT_FALSE(s.cursorVisible);
+  EXPECT_EQ(term.pauses, (std::vector<int>{2000, 1000}));
+  EXPECT_GE(term.restores, 1);
+}
+
+TEST_F(MainMenuTest, EscNeverLeavesAndTheBarStaysOnTheLastEntry) {
+  WriteConfig("Main");
+  std::vector<int> bars;
+  term.Add({kDown, kDown, kEnter});  // C: by real name; no PLAYER.DAT, back at once
+  term.Add({kEsc, kEnter});
+  term.beforeKey = [&](std::size_t, const Screen& s) { bars.push_back(BarRow(s)); };
+  App app(term);
+  EXPECT_EQ(RunProgram(app), 0);
+  EXPECT_EQ(bars, (std::vector<int>{1, 2, 3, 3, 12}));
+}
+
+TEST_F(MainMenuTest, WithoutConfigurationOnlyConfigureAndQuitLeadAnywhere) {
+  // Every refused entry shows the menu again with no redraw in between.
+  term.Add(Keys("abcdefghik"));
+  term.Add(Key{'l', 0});
+  int presents = 0;
+  std::vector<int> bars;
+  term.beforeKey = [&](std::size_t, const Screen& s) {
+    bars.push_back(BarRow(s));
+    ++presents;
+  };
+  App app(term);
+  EXPECT_EQ(RunProgram(app), 0);
+  EXPECT_EQ(bars, (std::vector<int>{1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
+  EXPECT_EQ(FindOnRow(term.last, 7, "Now Viewing  "), 0) << "subtitle without alias";
+}
+
+TEST_F(MainMenuTest, SubtitleShowsTheAliasCutAndCodesAsText) {
+  WriteConfig("`2Thirty characters of an alias");  // 31 -> 30 stored -> 28 shown
+  App app(term);
+  term.Add(Key{'l', 0});
+  std::string subtitle;
+  term.beforeKey = [&](std::size_t, const Screen& s) { subtitle = RowText(s, 7, 20, 60); };
+  RunProgram(app);
+  EXPECT_NE(subtitle.find("Now Viewing `2Thirty characters of an al"), std::string::npos)
+      << subtitle;
+  EXPECT_EQ(subtitle.find("Now Viewing `2Thirty characters of an ali"), std::string::npos);
+}
+
+TEST_F(MainMenuTest, RefusedTextFileAndKeysTypedDuringTheTitlePause) {
+  WriteConfig("Main", dir.PathOf("GAME"));
+  dir.MakeDir("GAME");
+  // D: DARKBAR.TXT missing, refused; the key was typed during the title pause.
+  term.Add({Key{'d', 0}, Key{'l', 0}});
+  std::vector<int> bars;
+  term.beforeKey = [&](std::size_t, const Screen& s) { bars.push_back(BarRow(s)); };
+  App app(term);
+  RunProgram(app);
+  EXPECT_EQ(bars, (std::vector<int>{1, 4}));
+  EXPECT_EQ(app.CurrentGameAlias.str(), "Main");
+}
+
+}  // namespace
+}  // namespace inkpeek

@@ -1,0 +1,203 @@
+#include "config/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/io_error.h"
+#include "support/game_fixture.h"
+#include "support/scripted_terminal.h"
+#include "support/session_stage.h"
+#include "support/work_dir.h"
+
+namespace inkpeek::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using config::ProgramConfig;
+
+// Every field of the record, in file order, for comparisons with a readable failure.
+std::vector<std::string> Fields(const ProgramConfig& c) {
+  return {c.FirstName.str(),      c.LastName.str(),      c.BbsName.str(),    c.Games[0].Path.str(),
+          c.Games[1].Path.str(),  c.Games[2].Path.str(), c.EditorPath.str(), c.Games[0].Alias.str(),
+          c.Games[1].Alias.str(), c.Games[2].Alias.str()};
+}
+
+std::vector<std::string> Lines(std::vector<std::string> first) {
+  first.resize(10);
+  return first;
+}
+
+// INKPEEK.CFG is a bare name: each test runs in its own directory.
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void WriteConfig(std::string_view bytes) { dir.WriteFile("INKPEEK.CFG", bytes); }
+  std::string ReadConfig() { return dir.ReadFile("INKPEEK.CFG"); }
+
+  TempDir dir;
+  WorkingDir here{dir.path()};
+  ScriptedTerminal term;
+  testing::SessionStage app{term};
+};
+
+TEST_F(ConfigFileTest, SaveWritesTenLinesInFileOrderAndLoadGivesTheRecordBack) {
+  ProgramConfig& c = app.config;
+  c.FirstName = "Seth";
+  c.LastName = "Able";
+  c.BbsName = "The Red Dragon BBS";
+  c.Games[0] = {"Main game", "/HOME/BBS/LORD"};
+  c.Games[1] = {"Test game", "C:\\LORD2"};
+  c.Games[2] = {"`2Green", "D:\\GAMES\\LORD"};
+  c.EditorPath = "c:\\util\\ed.exe";
+  config::SaveConfig(app.config);
+  EXPECT_EQ(ReadConfig(),
+            "Seth\r\nAble\r\nThe Red Dragon BBS\r\n/HOME/BBS/LORD\r\nC:\\LORD2\r\n"
+            "D:\\GAMES\\LORD\r\nc:\\util\\ed.exe\r\nMain game\r\nTest game\r\n`2Green\r\n");
+  EXPECT_TRUE(config::ConfigPresent());
+
+  ScriptedTerminal otherTerm;
+  testing::SessionStage other(otherTerm);
+  config::LoadConfig(other.config);
+  EXPECT_EQ(Fields(other.config), Fields(app.config));
+}
+
+TEST_F(ConfigFileTest, GamePathsAreSavedUpperCaseAndLoseOneTrailingSeparator) {
+  app.config.Games[0].Path = "c:\\lord\\";
+  app.config.Games[1].Path = "/home/bbs/lord/";
+  app.config.Games[2].Path = "c:\\lord\\\\";
+  app.config.EditorPath = "c:\\util\\";
+  app.config.Games[0].Alias = "lower alias";
+  config::SaveConfig(app.config);
+  const std::string text = ReadConfig();
+  EXPECT_NE(text.find("\r\nC:\\LORD\\\r\n/HOME/BBS/LORD/\r\nC:\\LORD\\\\\r\nc:\\util\\\r\n"
+                      "lower alias\r\n"),
+            std::string::npos)
+      << text;
+  // Saving leaves the record in memory as it was.
+  EXPECT_EQ(app.config.Games[0].Path, "c:\\lord\\");
+
+  config::LoadConfig(app.config);
+  EXPECT_EQ(app.config.Games[0].Path, "C:\\LORD");
+  EXPECT_EQ(app.config.Games[1].Path, "/HOME/BBS/LORD");
+  EXPECT_EQ(app.config.Games[2].Path, "C:\\LORD\\");  // only one goes
+  EXPECT_EQ(app.config.EditorPath, "c:\\util\\");     // not a game path
+}
+
+TEST_F(ConfigFileTest, LoadTrimsBlanksOnlyAndThenTheSeparator) {
+  WriteConfig(CrLfText(Lines({"  \tJoe\t  ", "   Smith", "BBS   ", "  C:\\  ", " /lord/ ", "",
+                              "  vi -x  ", "   Main game   ", "     ", "a  b"})));
+  config::LoadConfig(app.config);
+  EXPECT_EQ(Fields(app.config), (std::vector<std::string>{"\tJoe\t", "Smith", "BBS", "C:", "/lord",
+                                                          "", "vi -x", "Main game", "", "a  b"}));
+}
+
+TEST_F(ConfigFileTest, LongLinesAreCutToTheFieldBeforeTrimming) {
+  const std::string forty(40, 'N');
+  const std::string path(85, 'p');
+  // The first 30 characters of the second line are five blanks and 25 letters.
+  WriteConfig(CrLfText(Lines({forty, "     " + forty, "B", path + "\\", "", "", "", forty})));
+  config::LoadConfig(app.config);
+  EXPECT_EQ(app.config.FirstName, std::string(30, 'N'));
+  EXPECT_EQ(app.config.LastName, std::string(25, 'N'));
+  EXPECT_EQ(app.config.BbsName, "B");  // the rest of a long line was skipped, not carried on
+  EXPECT_EQ(app.config.Games[0].Path, std::string(80, 'p'));
+  EXPECT_EQ(app.config.Games[0].Alias, std::string(30, 'N'));
+
+  config::SaveConfig(app.config);
+  EXPECT_EQ(ReadConfig().substr(0, 32), std::string(30, 'N') + "\r\n");
+}
+
+TEST_F(ConfigFileTest, MissingLinesGiveEmptyFieldsAndExtraLinesAreIgnored) {
+  app.config.Games[0] = {"old alias", "/old"};
+  app.config.EditorPath = "old editor";
+  WriteConfig(CrLfText({"First", "Last", "Board"}));
+  config::LoadConfig(app.config);
+  EXPECT_EQ(Fields(app.config), Lines({"First", "Last", "Board"}));
+
+  WriteConfig(CrLfText({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+  config::LoadConfig(app.config);
+  EXPECT_EQ(Fields(app.config),
+            (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+}
+
+TEST_F(ConfigFileTest, TextFileRulesApply) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Case> cases{
+      {"Ctrl-Z ends the file", "First\r\nLa\x1Ast\r\nBoard\r\n", Lines({"First", "La"})},
+      {"a lone LF is a character", "Joe\nSmith\nBBS\n", Lines({"Joe\nSmith\nBBS\n"})},
+      {"the last line needs no CR LF",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nTen",
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "Ten"}},
+      {"a CR alone ends a line", "A\rB\r\nC", Lines({"A", "B", "C"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteConfig(c.bytes);
+    config::LoadConfig(app.config);
+    EXPECT_EQ(Fields(app.config), c.fields);
+  }
+}
+
+TEST_F(ConfigFileTest, WithoutTheFileLoadChangesNothing) {
+  app.config.FirstName = "kept";
+  app.config.Games[1].Path = "/kept";
+  EXPECT_FALSE(config::ConfigPresent());
+  config::LoadConfig(app.config);
+  EXPECT_EQ(app.config.FirstName, "kept");
+  EXPECT_EQ(app.config.Games[1].Path, "/kept");
+}
+
+TEST(UpperCaseAsciiTest, OnlyAsciiLettersChange) {
+  const std::string in = "az AZ `{@[ c:\\l\xF6rd \x84\x82\xE1 09";
+  const std::string out = config::UpperCaseAscii(in);
+  EXPECT_EQ(out, "AZ AZ `{@[ C:\\L\xF6RD \x84\x82\xE1 09");
+  EXPECT_EQ(config::UpperCaseAscii(std::string("a\0b", 3)), std::string("A\0B", 3));
+}
+
+bool CanCreateFileIn(const std::string& dir) {
+  const std::string probe = dir + "/probe";
+  bool created = static_cast<bool>(std::ofstream(probe));
+  if (created) fs::remove(probe);
+  return created;
+}
+
+TEST_F(ConfigFileTest, AFailedSaveThrowsAndLeavesTheOldFileWhole) {
+  const std::string old = CrLfText(Lines({"Old", "File"}));
+  const std::string sub = dir.MakeDir("locked");
+  dir.WriteFile("locked/INKPEEK.CFG", old);
+  fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
+  if (CanCreateFileIn(sub)) GTEST_SKIP() << "a privileged user can write a read-only directory";
+  WorkingDir inLocked(sub);
+
+  app.config.FirstName = "New";
+  try {
+    config::SaveConfig(app.config);
+    ADD_FAILURE() << "SaveConfig returned";
+  } catch (const host::IoError& e) {
+    EXPECT_EQ(e.code, host::kAccessDenied);
+  }
+  EXPECT_EQ(dir.ReadFile("locked/INKPEEK.CFG"), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(sub), fs::directory_iterator()), 1);
+}
+
+TEST_F(ConfigFileTest, ASaveOverADirectoryThrows) {
+  dir.MakeDir("INKPEEK.CFG");
+  try {
+    config::SaveConfig(app.config);
+    ADD_FAILURE() << "SaveConfig returned";
+  } catch (const host::IoError& e) {
+    EXPECT_EQ(e.code, host::kAccessDenied);
+  }
+  EXPECT_TRUE(fs::is_directory(dir.PathOf("INKPEEK.CFG")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace inkpeek::testing

@@ -1,0 +1,358 @@
+#include "ui/file_picker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/files.h"
+#include "support/game_fixture.h"
+#include "support/scripted_terminal.h"
+
+namespace inkpeek::ui {
+namespace {
+
+using namespace inkpeek::testing;
+
+// The mail list's box: columns 1-16, rows 1-12, one name per row from column 3.
+// The any-file list's box: columns 13-70, rows 4-20; the long view's name from column 15
+// (25 wide), the size in columns 41-49, the date in 52-61, the time in 64-68.
+constexpr int kAnyX1 = 13;
+constexpr int kAnyY1 = 4;
+constexpr int kAnyRows = 15;
+
+PickFileOptions MailOptions() {
+  PickFileOptions o;
+  o.left = 1;
+  o.top = 1;
+  o.rows = 10;
+  o.shortColumns = 1;
+  return o;
+}
+
+PickFileOptions AnyOptions() {
+  PickFileOptions o;
+  o.left = kAnyX1;
+  o.top = kAnyY1;
+  o.rows = kAnyRows;
+  o.longView = true;
+  o.shortColumns = 4;
+  o.directories = true;
+  o.typedNameEntry = true;
+  return o;
+}
+
+std::string Trim(std::string s) {
+  return StripChar('B', ' ', s);
+}
+
+// The names of the long view's rows, top to bottom.
+std::vector<std::string> LongNames(const Screen& s) {
+  std::vector<std::string> out;
+  for (int y = kAnyY1 + 1; y <= kAnyY1 + kAnyRows; ++y) {
+    const std::string name = Trim(RowText(s, y, kAnyX1 + 2, kAnyX1 + 26));
+    if (!name.empty()) out.push_back(name);
+  }
+  return out;
+}
+
+// The row of the bar in the any-file box, or 0.
+int BarRow(const Screen& s) {
+  for (int y = kAnyY1 + 1; y <= kAnyY1 + kAnyRows; ++y)
+    if (RowHasAttr(s, y, kAnyX1 + 1, kAnyX1 + 56, Attr(15, 4))) return y;
+  return 0;
+}
+
+void SetMtime(const std::string& path, std::time_t t) {
+  using namespace std::chrono;
+  std::filesystem::last_write_time(path, file_clock::from_sys(system_clock::from_time_t(t)));
+}
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+class FilePickerTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScriptedTerminal term;
+  Kit kit{term};
+  std::vector<Screen> seen;  // the screen at each key
+
+  void SetUp() override {
+    term.beforeKey = [this](std::size_t, const Screen& s) { seen.push_back(s); };
+  }
+
+  std::string Pick(const PickFileOptions& options, std::vector<Key> keys,
+                   std::string_view mask = "*.*") {
+    term.Add(std::move(keys));
+    kit.pickFile = options;
+    return PickFile(kit, dir.path(), mask, code);
+  }
+
+  int code = -1;
+};
+
+TEST_F(FilePickerTest, MailListShowsMatchingFilesInAnyCaseAndNoDirectories) {
+  dir.WriteFile("Mail2.Dat", "c");
+  dir.WriteFile("mail0.dat", "a");
+  dir.WriteFile("MAIL1.DAT", "b");
+  dir.WriteFile("NOTES.TXT", "n");
+  dir.MakeDir("MAIL7.DAT");
+  kit.FillArea(1, 1, 80, 25, 0, 1, 177);
+  const Screen before = kit.screen;
+
+  const std::string path = Pick(MailOptions(), {Key{'x', 0}, kDown, kEnter}, "MAIL*.DAT");
+
+  EXPECT_EQ(code, kPickChosen);
+  EXPECT_EQ(path, dir.path() + "/MAIL1.DAT");
+  EXPECT_FALSE(kit.PickFileLeft);
+  ASSERT_EQ(seen.size(), 3u);
+  const Screen& s = seen[0];
+  EXPECT_EQ(s.At(1, 1).ch, 218) << ScreenDump(s);
+  EXPECT_EQ(s.At(16, 12).ch, 217);
+  EXPECT_EQ(Trim(RowText(s, 2, 2, 15)), "mail0.dat");
+  EXPECT_EQ(Trim(RowText(s, 3, 2, 15)), "MAIL1.DAT");
+  EXPECT_EQ(Trim(RowText(s, 4, 2, 15)), "Mail2.Dat");
+  EXPECT_EQ(Trim(RowText(s, 5, 2, 15)), "");
+  EXPECT_TRUE(RowHasAttr(s, 2, 2, 15, Attr(15, 4)));  // the bar on the first name
+  EXPECT_EQ(s.At(17, 2).ch, 177);                     // the box is no wider than the names
+  // A typed letter opens nothing here.
+  for (int y = 1; y <= 25; ++y) EXPECT_EQ(FindOnRow(seen[1], y, "Enter filename"), 0);
+  EXPECT_TRUE(RowHasAttr(seen[2], 3, 2, 15, Attr(15, 4)));
+  // The screen under the list is back, and the options are the defaults again.
+  EXPECT_EQ(ScreenDump(kit.screen), ScreenDump(before));
+  EXPECT_EQ(kit.pickFile.left, PickFileOptions{}.left);
+  EXPECT_EQ(kit.pickFile.longView, PickFileOptions{}.longView);
+  EXPECT_EQ(kit.SavedWindows(), 0);
+}
+
+TEST_F(FilePickerTest, EscAndF3LeaveWithCodeOne) {
+  dir.WriteFile("A.TXT", "a");
+  for (Key leave : {kEsc, F(3)}) {
+    kit.PickFileLeft = false;
+    EXPECT_EQ(Pick(AnyOptions(), {kDown, leave}), "");
+    EXPECT_EQ(code, kPickLeft);
+    EXPECT_TRUE(kit.PickFileLeft);
+  }
+  // Esc does nothing when the options say so; F3 still leaves.
+  PickFileOptions o = MailOptions();
+  o.escLeaves = false;
+  EXPECT_EQ(Pick(o, {kEsc, F(3)}), "");
+  EXPECT_EQ(code, kPickLeft);
+  EXPECT_EQ(term.KeysLeft(), 0u);
+}
+
+TEST_F(FilePickerTest, NothingToListAndUnreadableDirectory) {
+  dir.WriteFile("A.TXT", "a");
+  // No key is read: the script is empty and would throw.
+  EXPECT_EQ(Pick(MailOptions(), {}, "MAIL*.DAT"), "");
+  EXPECT_EQ(code, kPickNothing);
+  EXPECT_FALSE(kit.PickFileLeft);
+
+  kit.pickFile = AnyOptions();
+  EXPECT_EQ(PickFile(kit, dir.PathOf("missing"), "*.*", code), "");
+  EXPECT_EQ(code, kPickIoError);
+  EXPECT_EQ(kit.pickFile.rows, PickFileOptions{}.rows);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(FilePickerTest, EmptyListStillTakesATypedName) {
+  dir.WriteFile("A.TXT", "a");
+  PickFileOptions o = AnyOptions();
+  o.directories = false;
+  EXPECT_EQ(Pick(o, {kEnter, kEsc}, "*.DAT"), "");
+  EXPECT_EQ(code, kPickLeft);
+  EXPECT_NE(FindOnRow(seen[0], kAnyY1 + 1, "No files match"), 0) << ScreenDump(seen[0]);
+
+  EXPECT_EQ(Pick(o, {Key{'b', 0}, Key{'.', 0}, kEnter}, "*.DAT"), dir.path() + "/b.");
+  EXPECT_EQ(code, kPickChosen);
+}
+
+TEST_F(FilePickerTest, TypedNameOrMask) {
+  dir.WriteFile("A.TXT", "a");
+  dir.WriteFile("B.DAT", "b");
+  dir.WriteFile("C.TXT", "c");
+  // The typed character is the entry's first; a plain name is returned even if missing.
+  kit.HideCursor();
+  EXPECT_EQ(Pick(AnyOptions(), {Key{'n', 0}, Key{'e', 0}, Key{'w', 0}, kEnter}),
+            dir.path() + "/new");
+  EXPECT_EQ(code, kPickChosen);
+  const Screen& entry = seen[1];
+  int promptRow = 0;
+  for (int y = 1; y <= 25; ++y)
+    if (FindOnRow(entry, y, std::string(kEnterFilenamePrompt)) != 0) promptRow = y;
+  ASSERT_NE(promptRow, 0) << ScreenDump(entry);
+  EXPECT_NE(FindOnRow(entry, promptRow + 1, "n\xFA\xFA"), 0);  // then the field's fill
+  EXPECT_TRUE(entry.cursorVisible);
+  EXPECT_FALSE(kit.screen.cursorVisible);  // hidden again, as it was before
+
+  // Editing keys, then Esc back to the list, which still takes keys.
+  seen.clear();
+  EXPECT_EQ(Pick(AnyOptions(), {Key{'q', 0}, kEsc, kDown, kDown, kEnter}), dir.path() + "/B.DAT");
+
+  // A name with a wildcard becomes the mask.
+  seen.clear();
+  EXPECT_EQ(Pick(AnyOptions(), {Key{'*', 0}, Key{'.', 0}, Key{'t', 0}, Key{'x', 0}, Key{'t', 0},
+                                kEnter, kDown, kDown, kEnter}),
+            dir.path() + "/C.TXT");
+  ASSERT_EQ(seen.size(), 9u);
+  EXPECT_EQ(LongNames(seen[6]), (std::vector<std::string>{"..", "A.TXT", "C.TXT"}));
+
+  // Backspace, Home and Del edit the entry; blanks around the name are dropped.
+  EXPECT_EQ(Pick(AnyOptions(), {Key{'x', 0}, Key{'y', 0}, kBackspace, Key{'z', 0}, kHome, kDel,
+                                Key{' ', 0}, kEnter}),
+            dir.path() + "/z");
+}
+
+TEST_F(FilePickerTest, DirectoriesAreListedFirstAndEntered) {
+  dir.WriteFile("A.TXT", "a");
+  dir.WriteFile("Sub/INNER.TXT", "i");
+  dir.MakeDir("Zed");
+  // Into Sub with Enter, back with "..", then in again with Alt-C and back with Alt-B: the bar
+  // comes back on Sub. Then into Sub once more and choose its file.
+  const std::string path =
+      Pick(AnyOptions(), {kDown, kEnter, kEnter, Alt('c'), Alt('b'), kEnter, kDown, kEnter});
+  EXPECT_EQ(path, dir.path() + "/Sub/INNER.TXT");
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_EQ(LongNames(seen[0]), (std::vector<std::string>{"..", "Sub", "Zed", "A.TXT"}));
+  EXPECT_NE(FindOnRow(seen[0], kAnyY1 + 2, "<DIR>"), 0);
+  EXPECT_EQ(FindOnRow(seen[0], kAnyY1 + 4, "<DIR>"), 0);
+  EXPECT_EQ(LongNames(seen[2]), (std::vector<std::string>{"..", "INNER.TXT"}));
+  EXPECT_NE(FindOnRow(seen[2], kAnyY1, "Sub"), 0);  // the directory in the top frame
+  EXPECT_EQ(BarRow(seen[3]), kAnyY1 + 2);           // back on Sub after ".."
+  EXPECT_EQ(LongNames(seen[4]), (std::vector<std::string>{"..", "INNER.TXT"}));
+  EXPECT_EQ(BarRow(seen[5]), kAnyY1 + 2);  // back on Sub after Alt-B
+
+  // The short view marks directories with a trailing backslash.
+  seen.clear();
+  Pick(AnyOptions(), {Key{' ', 0}, kEsc});
+  const Screen& s = seen[1];
+  EXPECT_EQ(Trim(RowText(s, kAnyY1 + 1, kAnyX1 + 1, kAnyX1 + 14)), "..\\") << ScreenDump(s);
+  EXPECT_EQ(Trim(RowText(s, kAnyY1 + 1, kAnyX1 + 15, kAnyX1 + 28)), "Sub\\");
+  EXPECT_EQ(Trim(RowText(s, kAnyY1 + 1, kAnyX1 + 43, kAnyX1 + 56)), "A.TXT");
+
+  // Without the directories option none is listed.
+  seen.clear();
+  PickFileOptions o = AnyOptions();
+  o.directories = false;
+  Pick(o, {kEsc});
+  EXPECT_EQ(LongNames(seen[0]), (std::vector<std::string>{"A.TXT"}));
+}
+
+TEST_F(FilePickerTest, SortKeysAndTheLongViewColumns) {
+  const std::time_t t = LocalTime(2021, 3, 14, 15, 9);
+  struct File {
+    const char* name;
+    int size;
+    int minutes;  // after t
+  };
+  for (const File& f :
+       {File{"alpha.ccc", 200, 1}, File{"Bravo.bbb", 100, 2}, File{"CHARLIE.aaa", 300, 0}}) {
+    SetMtime(dir.WriteFile(f.name, std::string(static_cast<std::size_t>(f.size), 'x')),
+             t + 60 * f.minutes);
+  }
+  std::vector<host::DirEntry> dosOrder;
+  ASSERT_TRUE(host::ListDirectory(dir.path(), "*.*", false, dosOrder));
+
+  struct Case {
+    std::vector<Key> keys;
+    std::vector<std::string> order;
+  };
+  const std::vector<Case> cases = {
+      {{}, {"alpha.ccc", "Bravo.bbb", "CHARLIE.aaa"}},
+      {{Alt('e')}, {"CHARLIE.aaa", "Bravo.bbb", "alpha.ccc"}},
+      {{Alt('s')}, {"Bravo.bbb", "alpha.ccc", "CHARLIE.aaa"}},
+      {{Alt('t')}, {"CHARLIE.aaa", "alpha.ccc", "Bravo.bbb"}},
+      {{Alt('t'), Alt('r')}, {"Bravo.bbb", "alpha.ccc", "CHARLIE.aaa"}},
+      {{Alt('s'), Alt('n'), Alt('r')}, {"CHARLIE.aaa", "Bravo.bbb", "alpha.ccc"}},
+      {{Alt('o')}, {dosOrder[0].name, dosOrder[1].name, dosOrder[2].name}},
+  };
+  PickFileOptions o = AnyOptions();
+  o.directories = false;
+  for (const Case& c : cases) {
+    seen.clear();
+    std::vector<Key> keys = c.keys;
+    keys.push_back(kEsc);
+    Pick(o, keys);
+    EXPECT_EQ(LongNames(seen.back()), c.order) << c.keys.size() << " keys";
+  }
+
+  const Screen& s = seen[0];
+  // alpha.ccc: 200 bytes, 15:10.
+  EXPECT_EQ(RowText(s, kAnyY1 + 1, kAnyX1 + 1, kAnyX1 + 56),
+            " alpha.ccc                       200  03-14-2021  15:10 ");
+  EXPECT_EQ(RowText(s, kAnyY1 + 3, kAnyX1 + 1, kAnyX1 + 56),
+            " CHARLIE.aaa                     300  03-14-2021  15:09 ");
+
+  // A sort keeps the bar on its file.
+  EXPECT_EQ(Pick(o, {Alt('s'), kEnter}), dir.path() + "/alpha.ccc");
+  EXPECT_EQ(Pick(o, {kEnd, Alt('e'), kEnter}), dir.path() + "/CHARLIE.aaa");
+}
+
+TEST_F(FilePickerTest, HelpAndZoomRestoreWhatTheyCover) {
+  dir.WriteFile("A.TXT", "a");
+  kit.FillArea(1, 1, 80, 25, 0, 1, 177);
+  // A full window stack: the picker must not pop a window that is not its own.
+  for (int i = 0; i < Kit::kMaxSavedWindows; ++i) kit.OpenWindow(1, 1, 3, 3, 7, 0, 1);
+  kit.FillArea(1, 1, 80, 25, 0, 1, 177);
+  const Screen before = kit.screen;
+  Pick(AnyOptions(), {F(1), Key{'q', 0}, Alt('z'), Alt('z'), kEsc});
+  ASSERT_EQ(seen.size(), 5u);
+  bool helpShown = false;
+  for (int y = 1; y <= 25; ++y)
+    if (FindOnRow(seen[1], y, "Alt-N") != 0 && FindOnRow(seen[1], y, "sort by name") != 0)
+      helpShown = true;
+  EXPECT_TRUE(helpShown) << ScreenDump(seen[1]);
+  EXPECT_EQ(ScreenDump(seen[2]), ScreenDump(seen[0]));  // any key closed the help
+  // Zoomed: the box covers the whole screen.
+  EXPECT_EQ(seen[3].At(1, 1).ch, 218) << ScreenDump(seen[3]);
+  EXPECT_EQ(seen[3].At(80, 25).ch, 217);
+  EXPECT_EQ(ScreenDump(seen[4]), ScreenDump(seen[0]));
+  EXPECT_EQ(ScreenDump(kit.screen), ScreenDump(before));
+  EXPECT_EQ(kit.SavedWindows(), Kit::kMaxSavedWindows);
+}
+
+TEST_F(FilePickerTest, TwoThousandFilesScrollWithTheBar) {
+  for (int i = 0; i < 2000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04d.TXT", i);
+    dir.WriteFile(name, "");
+  }
+  PickFileOptions o = AnyOptions();
+  o.directories = false;
+  const auto start = std::chrono::steady_clock::now();
+  const std::string path =
+      Pick(o, {kEnd, kHome, kPgDn, kPgDn, kDown, Alt('r'), kPgUp, Key{' ', 0}, kEnd, kUp, kEnter});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(path, dir.path() + "/F0004.TXT");  // reversed; the short view holds four names a row
+  ASSERT_EQ(seen.size(), 11u);
+  EXPECT_EQ(BarRow(seen[0]), kAnyY1 + 1);
+  EXPECT_EQ(BarRow(seen[1]), kAnyY1 + kAnyRows);
+  EXPECT_EQ(LongNames(seen[1]).back(), "F1999.TXT");
+  EXPECT_EQ(LongNames(seen[3]).front(), "F0015.TXT");
+  EXPECT_EQ(LongNames(seen[5]).front(), "F0030.TXT");  // bar on F0031 after Down
+  EXPECT_EQ(BarRow(seen[5]), kAnyY1 + 2);
+  // Reversed, the bar stays on F0031 and is still on the screen.
+  const int barRow = BarRow(seen[6]);
+  ASSERT_NE(barRow, 0);
+  EXPECT_EQ(Trim(RowText(seen[6], barRow, kAnyX1 + 2, kAnyX1 + 26)), "F0031.TXT");
+  EXPECT_NE(BarRow(seen[7]), 0);
+  std::cout << "[ figures  ] 2000 files: list, sort and " << seen.size() << " keys in "
+            << std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() << " us\n";
+}
+
+}  // namespace
+}  // namespace inkpeek::ui

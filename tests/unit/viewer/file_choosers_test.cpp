@@ -1,0 +1,226 @@
+#include "viewer/file_choosers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/game_fixture.h"
+#include "support/scripted_terminal.h"
+#include "support/viewer_stage.h"
+
+namespace inkpeek::viewer {
+namespace {
+
+using namespace inkpeek::testing;
+using inkpeek::Screen;
+
+std::string Trim(const std::string& s) {
+  return ui::StripChar('B', ' ', s);
+}
+
+// What a screen shows: the viewer (its status row names the file), the mail list (its box at
+// column 1), the any-file list (its box at column 13) or the size refusal.
+bool IsViewerOf(const Screen& s, const std::string& path) {
+  return FindOnRow(s, 24, "File: " + path) == 1;
+}
+bool IsMailList(const Screen& s) {
+  return s.At(1, 1).ch == 218 && s.At(16, 12).ch == 217;
+}
+bool IsAnyList(const Screen& s) {
+  return s.At(13, 4).ch == 218 && s.At(70, 20).ch == 217;
+}
+bool IsTooBig(const Screen& s) {
+  return FindOnRow(s, 13, "File is too big!  Slam any key!") == 26;
+}
+
+// Names in the mail list, top to bottom.
+std::vector<std::string> MailNames(const Screen& s) {
+  std::vector<std::string> out;
+  for (int y = 2; y <= 11; ++y)
+    if (const std::string n = Trim(RowText(s, y, 2, 15)); !n.empty()) out.push_back(n);
+  return out;
+}
+// Names in the any-file list's long view, top to bottom.
+std::vector<std::string> AnyNames(const Screen& s) {
+  std::vector<std::string> out;
+  for (int y = 5; y <= 19; ++y)
+    if (const std::string n = Trim(RowText(s, y, 15, 39)); !n.empty()) out.push_back(n);
+  return out;
+}
+
+class ChooserTest : public ::testing::Test {
+ protected:
+  TempDir game;
+  ScriptedTerminal term;
+  testing::ViewerStage app{term};
+  std::vector<Screen> seen;  // the screen at each key
+
+  void SetUp() override {
+    app.CurrentGameDir = game.path();
+    term.beforeKey = [this](std::size_t, const Screen& s) { seen.push_back(s); };
+  }
+  void RunMail(std::vector<Key> keys) {
+    term.Add(std::move(keys));
+    ChooseMailFile(app.kit, app, "MAIL*.DAT");
+    EXPECT_EQ(term.KeysLeft(), 0u);
+  }
+  void RunAny(std::vector<Key> keys) {
+    term.Add(std::move(keys));
+    ChooseAnyFile(app.kit, app, "*.*");
+    EXPECT_EQ(term.KeysLeft(), 0u);
+  }
+  std::string Path(const std::string& name) const { return game.path() + "/" + name; }
+};
+
+TEST_F(ChooserTest, MailListHeaderAndOnlyMailFiles) {
+  game.WriteFile("mail0.dat", "zero");
+  game.WriteFile("MAIL1.DAT", "one");
+  game.WriteFile("Mail2.Dat", "two");
+  game.WriteFile("DIRT.TXT", "dirt");
+  game.MakeDir("MAIL7.DAT");
+  RunMail({Key{'m', 0}, Key{'a', 0}, kEsc});
+  ASSERT_EQ(seen.size(), 3u);
+  const Screen& s = seen[0];
+  EXPECT_EQ(FindOnRow(s, 6, "Select the Lord mail file that you wish to spy on!"), 22)
+      << ScreenDump(s);
+  EXPECT_EQ(FindOnRow(s, 8, "Use the spacebar for more file info."), 29);
+  EXPECT_TRUE(RowHasAttr(s, 6, 21, 72, Attr(15, 1)));
+  EXPECT_EQ(s.At(20, 5).ch, 218);  // single-line frame
+  EXPECT_EQ(s.At(73, 9).ch, 217);
+  EXPECT_EQ(s.At(19, 6).ch, 219);   // and its shadow
+  EXPECT_EQ(s.At(80, 25).ch, 177);  // on the shaded background
+  EXPECT_TRUE(IsMailList(s));
+  EXPECT_EQ(MailNames(s), (std::vector<std::string>{"mail0.dat", "MAIL1.DAT", "Mail2.Dat"}));
+  // Typed letters change nothing.
+  EXPECT_EQ(ScreenDump(seen[1]), ScreenDump(s));
+  EXPECT_EQ(ScreenDump(seen[2]), ScreenDump(s));
+  EXPECT_TRUE(app.kit.PickFileLeft);
+  EXPECT_EQ(app.kit.SavedWindows(), 0);
+}
+
+TEST_F(ChooserTest, AnyFileListHeader) {
+  game.WriteFile("DIRT.TXT", "dirt");
+  RunAny({F(3)});
+  const Screen& s = seen[0];
+  EXPECT_EQ(FindOnRow(s, 2, "Press F1 for Help"), 32) << ScreenDump(s);
+  EXPECT_EQ(FindOnRow(s, 23, "Warning! Things get hairy with big files!"), 20);
+  EXPECT_TRUE(RowHasAttr(s, 2, 32, 48, Attr(15, 1)));
+  EXPECT_TRUE(RowHasAttr(s, 23, 20, 60, Attr(15, 1)));
+  EXPECT_EQ(s.At(31, 2).ch, 177);
+  EXPECT_EQ(s.At(61, 23).ch, 177);
+  EXPECT_TRUE(IsAnyList(s));
+  EXPECT_EQ(AnyNames(s), (std::vector<std::string>{"..", "DIRT.TXT"}));
+  EXPECT_EQ(RowText(s, 6, 41, 49), "        4");  // the long view: the size column
+  EXPECT_EQ(Trim(RowText(s, 5, 41, 49)), "<DIR>");
+  EXPECT_TRUE(app.kit.PickFileLeft);
+}
+
+TEST_F(ChooserTest, EscAndF3LeaveEitherListWithoutViewing) {
+  game.WriteFile("MAIL0.DAT", "zero");
+  for (Key leave : {kEsc, F(3)}) {
+    seen.clear();
+    RunMail({leave});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(IsMailList(seen[0]));
+    EXPECT_TRUE(app.kit.PickFileLeft);
+    seen.clear();
+    RunAny({leave});
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(IsAnyList(seen[0]));
+    EXPECT_TRUE(app.kit.PickFileLeft);
+  }
+  EXPECT_EQ(app.kit.pickFile.left, ui::PickFileOptions{}.left);
+}
+
+TEST_F(ChooserTest, SizeGuardAtTheLimit) {
+  game.WriteFile("MAIL0.DAT", std::string(kMaxViewSize, 'a'));
+  game.WriteFile("MAIL1.DAT", std::string(kMaxViewSize + 1, 'b'));
+  // MAIL1 is refused and the list comes back with its header; MAIL0 is shown; Esc in the
+  // viewer brings the list back; Esc there ends the chooser.
+  RunMail({kDown, kEnter, Key{'k', 0}, kUp, kEnter, kEsc, kEsc});
+  ASSERT_EQ(seen.size(), 7u);
+  EXPECT_TRUE(IsTooBig(seen[2])) << ScreenDump(seen[2]);
+  EXPECT_TRUE(RowHasAttr(seen[2], 13, 26, 56, Attr(15, 4)));
+  EXPECT_EQ(seen[2].At(25, 12).ch, 201);  // double-line box
+  EXPECT_TRUE(IsMailList(seen[3]));
+  EXPECT_FALSE(IsTooBig(seen[3]));
+  EXPECT_EQ(FindOnRow(seen[3], 6, "Select the Lord mail file"), 22);
+  EXPECT_TRUE(IsViewerOf(seen[5], Path("MAIL0.DAT"))) << ScreenDump(seen[5]);
+  EXPECT_TRUE(IsMailList(seen[6]));
+
+  app.ViewFile = Path("MAIL1.DAT");
+  term.Add(kEnter);
+  EXPECT_FALSE(FileSizeOk(app.kit, app.ViewFile));
+  for (const std::string& name : {Path("MAIL0.DAT"), Path("NOPE.DAT"), std::string()}) {
+    app.ViewFile = name;
+    EXPECT_TRUE(FileSizeOk(app.kit, app.ViewFile)) << name;
+  }
+}
+
+TEST_F(ChooserTest, AnyFileListEntersASubdirectoryAndComesBack) {
+  game.WriteFile("DIRT.TXT", "dirt");
+  game.WriteFile("SUB/INNER.TXT", "inner");
+  RunAny({
+      kDown,
+      kEnter,    // into SUB
+      kEnter,    // ".." back to the game directory, bar on SUB
+      kEnter,    // into SUB again
+      Alt('b'),  // back up with Alt-B
+      kEnter,
+      kDown,
+      kEnter,  // into SUB and view INNER.TXT
+      kEsc,    // the viewer: the list comes back at the game directory
+      kEsc,
+  });
+  ASSERT_EQ(seen.size(), 10u);
+  EXPECT_EQ(AnyNames(seen[0]), (std::vector<std::string>{"..", "SUB", "DIRT.TXT"}));
+  EXPECT_EQ(AnyNames(seen[2]), (std::vector<std::string>{"..", "INNER.TXT"}));
+  EXPECT_EQ(AnyNames(seen[3]), AnyNames(seen[0]));
+  EXPECT_EQ(AnyNames(seen[4]), AnyNames(seen[2]));
+  EXPECT_EQ(AnyNames(seen[5]), AnyNames(seen[0]));
+  EXPECT_TRUE(IsViewerOf(seen[8], Path("SUB/INNER.TXT"))) << ScreenDump(seen[8]);
+  EXPECT_EQ(AnyNames(seen[9]), AnyNames(seen[0]));
+}
+
+TEST_F(ChooserTest, TypedNamesGoToTheViewer) {
+  game.WriteFile("DIRT.TXT", "dirt");
+  // A name that does not exist passes the guard, the viewer returns at once and the list
+  // comes back; an existing one is shown.
+  std::vector<Key> keys = Keys("nope.txt");
+  keys.push_back(kEnter);
+  for (Key k : Keys("dirt.txt")) keys.push_back(k);
+  keys.push_back(kEnter);
+  keys.push_back(kEsc);  // the viewer
+  keys.push_back(kEsc);  // the list
+  RunAny(keys);
+  ASSERT_EQ(seen.size(), 20u);
+  EXPECT_TRUE(IsAnyList(seen[9])) << ScreenDump(seen[9]);
+  for (const Screen& s : seen) EXPECT_FALSE(IsTooBig(s));
+  EXPECT_TRUE(IsViewerOf(seen[18], Path("dirt.txt"))) << ScreenDump(seen[18]);
+  EXPECT_TRUE(IsAnyList(seen[19]));
+}
+
+TEST_F(ChooserTest, LastMailFileDeletedWhileViewedEndsTheChooser) {
+  const std::string mail = game.WriteFile("MAIL0.DAT", "hello");
+  term.beforeKey = [&](std::size_t i, const Screen& s) {
+    seen.push_back(s);
+    if (i == 1) std::filesystem::remove(mail);
+  };
+  RunMail({kEnter, kEsc});
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(IsViewerOf(seen[1], Path("MAIL0.DAT"))) << ScreenDump(seen[1]);
+  EXPECT_FALSE(app.kit.PickFileLeft);
+}
+
+TEST_F(ChooserTest, NoMailFileOrUnreadableDirectoryEndsWithoutAKey) {
+  game.WriteFile("DIRT.TXT", "dirt");
+  RunMail({});
+  app.CurrentGameDir = game.PathOf("missing");
+  RunAny({});
+  EXPECT_TRUE(seen.empty());
+}
+
+}  // namespace
+}  // namespace inkpeek::viewer

@@ -1,0 +1,373 @@
+#include "viewer/text_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/io_error.h"
+#include "support/game_fixture.h"
+#include "support/scripted_terminal.h"
+#include "support/viewer_stage.h"
+
+namespace inkpeek::viewer {
+namespace {
+
+using testing::CrLfText;
+using testing::FindOnRow;
+using testing::kEsc;
+using testing::Key;
+using testing::RowHasAttr;
+using testing::RowText;
+using testing::ScreenDump;
+using testing::ScriptedTerminal;
+using testing::TempDir;
+
+constexpr std::uint8_t kTextAttr = Attr(7, 0);
+constexpr std::uint8_t kBarAttr = Attr(1, 1);
+const std::string kTitle = "L.O.R.D. Inkpeek 1.1";
+const std::string kHelp = "< \x18, \x19, PgUp, PgDn, <E>dit, ESC >";
+const std::string kHelpWithAdd = "< \x18, \x19, PgUp, PgDn, <E>dit, <A>dd, ESC >";
+
+std::string LineText(int n) {
+  return "line " + std::to_string(n);
+}
+
+std::string NumberedFile(int n) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) lines.push_back(LineText(i));
+  return CrLfText(lines);
+}
+
+std::string TrimRight(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// Rows 2-23, trailing blanks dropped.
+std::vector<std::string> WindowRows(const Screen& s) {
+  std::vector<std::string> rows;
+  for (int y = 2; y <= 23; ++y) rows.push_back(TrimRight(RowText(s, y)));
+  return rows;
+}
+
+// Rows 2-23 of a file of `n` numbered lines with line `first` at the top. A file shorter than
+// the window is drawn from row 3, row 2 left blank.
+std::vector<std::string> ExpectedRows(int n, int first) {
+  std::vector<std::string> rows(22);
+  if (n < 22) {
+    for (int k = 0; k < n; ++k) rows[k + 1] = LineText(k + 1);
+  } else {
+    for (int k = 0; k < 22; ++k) rows[k] = LineText(first + k);
+  }
+  return rows;
+}
+
+// d, u, n, p: Down, Up, PgDn, PgUp; < and >: Home and End; anything else the character itself.
+std::vector<Key> Script(std::string_view s) {
+  std::vector<Key> keys;
+  for (char c : s) {
+    switch (c) {
+      case 'd':
+        keys.push_back(testing::kDown);
+        break;
+      case 'u':
+        keys.push_back(testing::kUp);
+        break;
+      case 'n':
+        keys.push_back(testing::kPgDn);
+        break;
+      case 'p':
+        keys.push_back(testing::kPgUp);
+        break;
+      case '<':
+        keys.push_back(testing::kHome);
+        break;
+      case '>':
+        keys.push_back(testing::kEnd);
+        break;
+      default:
+        keys.push_back(Key{static_cast<std::uint8_t>(c), 0});
+    }
+  }
+  return keys;
+}
+
+// One viewer run on a scripted terminal: the keys, then Esc.
+struct Session {
+  Session(const std::string& viewFile, std::vector<Key> keys) : term(std::move(keys)) {
+    app.ViewFile = viewFile;
+  }
+
+  // The screen the sysop saw when the final Esc was read.
+  Screen ViewToEsc(const std::function<void()>& addAction = {}) {
+    const std::size_t escIndex = term.KeysLeft();
+    term.Add(kEsc);
+    Screen atEsc;
+    term.beforeKey = [&](std::size_t i, const Screen& s) {
+      screens.push_back(s);
+      if (i == escIndex) atEsc = s;
+    };
+    app.View(addAction);
+    EXPECT_EQ(term.KeysLeft(), 0u) << "the viewer left before the final Esc";
+    return atEsc;
+  }
+
+  ScriptedTerminal term;
+  testing::ViewerStage app{term};
+  std::vector<Screen> screens;  // at each key read
+};
+
+TEST(TextViewerTest, KeysMoveThePageWithinItsBounds) {
+  struct Case {
+    int lines;
+    std::string keys;
+    int first;
+  };
+  const std::string thirtyPgDn(30, 'n');
+  const Case cases[] = {
+      {5, "", 1},
+      {5, "dnup", 1},
+      {22, "", 1},
+      {22, "dn", 1},
+      {23, "d", 2},
+      {23, "dd", 2},
+      {23, "n", 2},
+      {23, "np", 1},
+      {23, "du", 1},
+      {23, "u", 1},
+      {23, "p", 1},
+      {100, "n", 23},
+      {100, "nn", 45},
+      {100, "nnn", 67},
+      {100, "nnnn", 79},
+      {100, "nnnnn", 79},
+      {100, "nnnnnd", 79},
+      {100, "nnnnp", 57},
+      {100, "nnnnpppp", 1},
+      {100, "ddd", 4},
+      {100, "nu", 22},
+      {100, "nd", 24},
+      {100, "ndddu", 25},
+      {100, "dddp", 1},
+      // The capital letters are the second codes of the arrows and page keys.
+      {100, "QQ", 45},
+      {100, "QQI", 23},
+      {100, "PPPH", 3},
+      {100, "HI", 1},
+      // Other extended keys and lower-case letters do nothing.
+      {100, "n<>", 23},
+      {100, "qPhi", 2},
+      {600, thirtyPgDn, 579},
+      {600, thirtyPgDn + "u", 578},
+      {600, thirtyPgDn + "puu", 555},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines, keys \"" + c.keys + "\"");
+    TempDir dir;
+    Session session(dir.WriteFile("VIEW.TXT", NumberedFile(c.lines)), Script(c.keys));
+    const Screen seen = session.ViewToEsc();
+    EXPECT_EQ(WindowRows(seen), ExpectedRows(c.lines, c.first)) << ScreenDump(seen);
+    EXPECT_EQ(TrimRight(RowText(seen, 24, 50, 80)),
+              "             Lines: " + std::to_string(c.lines));
+  }
+}
+
+TEST(TextViewerTest, EmptyFileShowsNoLinesAndNothingMoves) {
+  TempDir dir;
+  Session session(dir.WriteFile("EMPTY.TXT", ""), Script("dunpPHQI"));
+  session.ViewToEsc();
+  ASSERT_EQ(session.screens.size(), 9u);
+  for (const Screen& s : session.screens) {
+    EXPECT_EQ(RowText(s, 24, 63, 71), "Lines: 0 ");
+    EXPECT_EQ(WindowRows(s), std::vector<std::string>(22)) << ScreenDump(s);
+  }
+}
+
+TEST(TextViewerTest, ReadsTheFileByTheDosTextRules) {
+  // Ten blocks told apart by their first letter, so a cut in the wrong place shows.
+  std::string hundred;
+  for (char block = 'A'; block <= 'J'; ++block) hundred += block + std::string("123456789");
+  const std::string as(60, 'a');
+  const std::string bs(60, 'b');
+  struct Case {
+    std::string name;
+    std::string bytes;
+    int count;
+    std::vector<std::string> rows;  // from row 3 on; the rest of the window blank
+  };
+  const Case cases[] = {
+      {"a long line is cut",
+       hundred + "XXXXXXXXXXXXXXXXXXXX\r\nnext\r\n",
+       2,
+       {hundred.substr(0, 80), hundred.substr(80), "next"}},
+      {"Ctrl-Z inside a line", "one\r\ntw\x1Ao\r\nthree\r\n", 2, {"one", "tw"}},
+      {"Ctrl-Z at a line start", "one\r\n\x1Atwo\r\n", 1, {"one"}},
+      {"CR LF at the end", "a\r\nb\r\n", 2, {"a", "b"}},
+      {"CR LF CR LF at the end", "a\r\nb\r\n\r\n", 3, {"a", "b"}},
+      {"no line end at the end", "a\r\nb", 2, {"a", "b"}},
+      // A lone LF is a character of the line (the console moves down a row on it); the line is
+      // cut at 100 and the rest of the file is that line's rest.
+      {"line feeds only",
+       as + "\n" + bs + "\n" + bs + "\n",
+       1,
+       {as, std::string(60, ' ') + std::string(20, 'b'), std::string(19, 'b')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Session session(dir.WriteFile("VIEW.TXT", c.bytes), {});
+    const Screen seen = session.ViewToEsc();
+    std::vector<std::string> expected(22);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) expected[i + 1] = c.rows[i];
+    EXPECT_EQ(WindowRows(seen), expected) << ScreenDump(seen);
+    EXPECT_EQ(TrimRight(RowText(seen, 24, 63, 80)), "Lines: " + std::to_string(c.count));
+  }
+}
+
+TEST(TextViewerTest, OnlyLowerCaseAPostsAndOnlyOnBoards) {
+  // Add is offered exactly when an action is handed in.
+  struct Case {
+    bool withAction;
+    std::string keys;  // after a PgDn
+    int posts;
+    int first;  // line at the top at the end: 1 when the viewer started over
+  };
+  const Case cases[] = {
+      {true, "a", 1, 1},   {true, "A", 0, 23},  {true, "ana", 2, 1},
+      {false, "a", 0, 23}, {false, "A", 0, 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.withAction ? "an action" : "no action") + ", keys " + c.keys);
+    TempDir dir;
+    Session session(dir.WriteFile("BAR.TXT", NumberedFile(100)), Script("n" + c.keys));
+    int posts = 0;
+    std::function<void()> action;
+    if (c.withAction) action = [&] { ++posts; };
+    const Screen seen = session.ViewToEsc(action);
+    EXPECT_EQ(posts, c.posts);
+    EXPECT_EQ(WindowRows(seen), ExpectedRows(100, c.first)) << ScreenDump(seen);
+    const std::string& help = c.withAction ? kHelpWithAdd : kHelp;
+    EXPECT_EQ(TrimRight(RowText(seen, 25)), std::string(40 - help.size() / 2 - 1, ' ') + help);
+  }
+}
+
+TEST(TextViewerTest, APostIsShownWhenTheViewerStartsOver) {
+  TempDir dir;
+  const std::string board = dir.WriteFile("GARDEN.TXT", NumberedFile(30));
+  Session session(board, Script("a"));
+  const Screen seen =
+      session.ViewToEsc([&] { dir.WriteFile("GARDEN.TXT", "new post\r\n" + NumberedFile(30)); });
+  EXPECT_EQ(TrimRight(RowText(seen, 2)), "new post");
+  EXPECT_EQ(TrimRight(RowText(seen, 3)), "line 1");
+  EXPECT_EQ(TrimRight(RowText(seen, 24, 63, 80)), "Lines: 31");
+}
+
+TEST(TextViewerTest, LinesFieldCoversTheEndOfALongFileName) {
+  TempDir dir;
+  const std::string prefix = dir.path() + "/";
+  const std::string name(80 - prefix.size(), 'n');
+  const std::string path = dir.WriteFile(name, NumberedFile(5));
+  ASSERT_EQ(path.size(), 80u);
+  Session session(path, {});
+  const Screen seen = session.ViewToEsc();
+  const std::string status = "File: " + path;
+  EXPECT_EQ(RowText(seen, 24, 1, 49), status.substr(0, 49));
+  EXPECT_EQ(RowText(seen, 24, 50, 70), "             Lines: 5");
+  EXPECT_EQ(RowText(seen, 24, 71, 80), status.substr(70, 10));
+  // The rest of the name ran on to row 25, under the key help.
+  EXPECT_EQ(TrimRight(RowText(seen, 25)), std::string(40 - kHelp.size() / 2 - 1, ' ') + kHelp);
+  EXPECT_TRUE(RowHasAttr(seen, 25, 1, 10, kBarAttr));
+}
+
+TEST(TextViewerTest, ColourCarriesOverFromLineToLineInWritingOrder) {
+  std::vector<std::string> lines = {"one", "`$yellow", "plain"};
+  for (int i = 4; i <= 22; ++i) lines.push_back(LineText(i));
+  lines.push_back("`4red");
+  TempDir dir;
+  Session session(dir.WriteFile("LOGNOW.TXT", CrLfText(lines)), Script("du"));
+  session.ViewToEsc();
+  ASSERT_EQ(session.screens.size(), 3u);
+  const Screen& start = session.screens[0];
+  EXPECT_TRUE(RowHasAttr(start, 2, 1, 3, kTextAttr));
+  EXPECT_TRUE(RowHasAttr(start, 3, 1, 6, Attr(14, 0)));
+  EXPECT_TRUE(RowHasAttr(start, 4, 1, 5, Attr(14, 0))) << "plain after yellow";
+  EXPECT_TRUE(RowHasAttr(start, 23, 1, 7, Attr(14, 0)));
+
+  const Screen& down = session.screens[1];
+  EXPECT_EQ(TrimRight(RowText(down, 23)), "red");
+  EXPECT_TRUE(RowHasAttr(down, 23, 1, 3, Attr(4, 0)));
+
+  // Line 1 is written last now, so it takes the red left by line 23.
+  const Screen& up = session.screens[2];
+  EXPECT_EQ(TrimRight(RowText(up, 2)), "one");
+  EXPECT_TRUE(RowHasAttr(up, 2, 1, 3, Attr(4, 0))) << ScreenDump(up);
+  EXPECT_TRUE(RowHasAttr(up, 3, 1, 6, Attr(14, 0)));
+}
+
+TEST(TextViewerTest, BarsHaveTheirColoursAndEscLeavesABlackScreen) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("DIRT.TXT", NumberedFile(30));
+  Session session(path, {});
+  const Screen seen = session.ViewToEsc();
+
+  const int titleAt = 40 - static_cast<int>(kTitle.size()) / 2;
+  EXPECT_EQ(FindOnRow(seen, 1, kTitle), titleAt);
+  EXPECT_TRUE(RowHasAttr(seen, 1, 1, titleAt - 1, kBarAttr));
+  EXPECT_TRUE(RowHasAttr(seen, 1, titleAt, titleAt + 19, Attr(15, 1)));
+  EXPECT_TRUE(RowHasAttr(seen, 1, titleAt + 20, 80, kBarAttr));
+
+  const int fileEnd = 6 + static_cast<int>(path.size());
+  ASSERT_LT(fileEnd, 50);
+  EXPECT_EQ(RowText(seen, 24, 1, fileEnd), "File: " + path);
+  EXPECT_TRUE(RowHasAttr(seen, 24, 1, fileEnd, Attr(14, 1)));
+  EXPECT_TRUE(RowHasAttr(seen, 24, fileEnd + 1, 49, kBarAttr));
+  EXPECT_TRUE(RowHasAttr(seen, 24, 50, 71, Attr(14, 1)));  // field and "30"
+  EXPECT_TRUE(RowHasAttr(seen, 24, 72, 80, kBarAttr));
+
+  const int helpAt = 40 - static_cast<int>(kHelp.size()) / 2;
+  const int helpEnd = helpAt + static_cast<int>(kHelp.size()) - 1;
+  EXPECT_EQ(FindOnRow(seen, 25, kHelp), helpAt);
+  EXPECT_TRUE(RowHasAttr(seen, 25, 1, helpAt - 1, kBarAttr));
+  EXPECT_TRUE(RowHasAttr(seen, 25, helpAt, helpEnd, Attr(15, 1)));
+  EXPECT_TRUE(RowHasAttr(seen, 25, helpEnd + 1, 80, kBarAttr));
+  for (int y = 2; y <= 23; ++y) EXPECT_TRUE(RowHasAttr(seen, y, 1, 80, kTextAttr)) << y;
+
+  const ui::Kit& kit = session.app.kit;
+  for (int y = 1; y <= 25; ++y) {
+    EXPECT_EQ(TrimRight(RowText(kit.screen, y)), "") << y;
+    EXPECT_TRUE(RowHasAttr(kit.screen, y, 1, 80, kTextAttr)) << y;
+  }
+  EXPECT_EQ(kit.console.WindowLeft(), 1);
+  EXPECT_EQ(kit.console.WindowTop(), 1);
+  EXPECT_EQ(kit.console.WindowRight(), 80);
+  EXPECT_EQ(kit.console.WindowBottom(), 25);
+  EXPECT_EQ(kit.console.TextAttr(), kTextAttr);
+}
+
+TEST(TextViewerTest, MissingFileReturnsAtOnceOnACleanScreen) {
+  TempDir dir;
+  ScriptedTerminal term;  // no keys: a key read would throw
+  testing::ViewerStage app(term);
+  app.kit.WriteAt(10, 10, 15, 4, "left over");
+  app.ViewFile = dir.PathOf("NOSUCH.TXT");
+  app.View();
+  for (int y = 1; y <= 25; ++y) EXPECT_EQ(TrimRight(RowText(app.kit.screen, y)), "") << y;
+  EXPECT_EQ(app.kit.console.WindowBottom(), 25);
+}
+
+TEST(TextViewerTest, ReadErrorOnAnExistingNameEndsTheProgram) {
+  TempDir dir;
+  dir.MakeDir("BOARDS");
+  Session session(dir.PathOf("BOARDS"), {});
+  try {
+    session.app.View();
+    ADD_FAILURE() << "no IoError";
+  } catch (const host::IoError& e) {
+    EXPECT_EQ(e.code, host::kAccessDenied);
+  }
+}
+
+}  // namespace
+}  // namespace inkpeek::viewer
