@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/pty_support.h"
+#include "screen/version.h"
 
 namespace inkpeek::testing {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char32_t kShade = U'\u2592';
-const std::string kMenuTitle = "L.O.R.D. Inkpeek 1.1";
+const std::string kMenuTitle = std::string(kProgramTitle) + " " + kProgramVersion;
 const std::string kQuitItem = "  Quit";
 
 void Write(const fs::path& path, std::string_view bytes) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/pty_support.h"
+#include "screen/version.h"
 
 namespace inkpeek::testing {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr char32_t kShade = U'\u2592';
 constexpr int kTextTop = 2;
 constexpr int kTextRows = 22;
-const std::string kMenuTitle = "L.O.R.D. Inkpeek 1.1";
+const std::string kMenuTitle = std::string(kProgramTitle) + " " + kProgramVersion;
 const std::string kQuitItem = "  Quit";
 
 // The lines of a game text file as the program reads them: a line ends at CR (a LF right

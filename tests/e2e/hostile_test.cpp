@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "e2e/pty_support.h"
+#include "screen/version.h"
 
 namespace inkpeek::testing {
 namespace {
 
 constexpr char32_t kShade = U'\u2592';
-const std::string kMenuTitle = "L.O.R.D. Inkpeek 1.1";
+const std::string kMenuTitle = std::string(kProgramTitle) + " " + kProgramVersion;
 const std::string kQuitItem = "  Quit";
 
 // What the terminal was sent, checked sequence by sequence.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/version.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/work_dir.h"
@@ -54,7 +55,7 @@ TEST_F(MainMenuTest, TheMenuCellsTitlesItemsAndBar) {
   EXPECT_EQ(s.At(80, 25).ch, 177);
   // Frame style 5: top edge of 223, titles, the rule of 196, shadow.
   EXPECT_EQ(RowText(s, 5, kBoxLeft, kBoxRight), std::string(43, '\xDF'));
-  EXPECT_EQ(FindOnRow(s, 6, "L.O.R.D. Inkpeek 1.1"), 30);
+  EXPECT_EQ(FindOnRow(s, 6, std::string(kProgramTitle) + " " + kProgramVersion), 30);
   EXPECT_EQ(s.At(30, 6).attr, Attr(15, 1));
   EXPECT_NE(FindOnRow(s, 7, "Now Viewing "), 0);
   EXPECT_EQ(RowText(s, 8, kBoxLeft + 1, kBoxRight - 1), std::string(41, '\xC4'));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/io_error.h"
+#include "screen/version.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/viewer_stage.h"
@@ -26,7 +27,7 @@ using testing::TempDir;
 
 constexpr std::uint8_t kTextAttr = Attr(7, 0);
 constexpr std::uint8_t kBarAttr = Attr(1, 1);
-const std::string kTitle = "L.O.R.D. Inkpeek 1.1";
+const std::string kTitle = std::string(kProgramTitle) + " " + kProgramVersion;
 const std::string kHelp = "< \x18, \x19, PgUp, PgDn, <E>dit, ESC >";
 const std::string kHelpWithAdd = "< \x18, \x19, PgUp, PgDn, <E>dit, <A>dd, ESC >";
 
