@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screen/cp437.h"
+#include "screen/keys.h"
 
 namespace inkpeek::tty {
 namespace {
@@ -78,6 +79,40 @@ bool ReadParameters(std::string_view params, int& first, int& modifier, bool& ha
 // CSI keys: xterm's cursor and F1-F4 keys ("ESC [ 1 ; 5 A" with Ctrl) and the VT220 editing and
 // function keys ("ESC [ 3 ~", "ESC [ 3 ; 2 ~"). A modifier makes another key, one the DOS
 // keyboard codes differently: dropped.
+struct FinalKey {
+  char final;
+  KeyCode code;
+};
+
+// "ESC [ n ~": the VT220 editing keys (rxvt sends 7 and 8 for Home and End) and F1-F10, whose
+// numbers skip 16.
+struct NumberKey {
+  int number;
+  KeyCode code;
+};
+constexpr NumberKey kTildeKeys[] = {
+    {1, KeyCode::kHome},  {7, KeyCode::kHome},   {2, KeyCode::kInsert}, {3, KeyCode::kDelete},
+    {4, KeyCode::kEnd},   {8, KeyCode::kEnd},    {5, KeyCode::kPageUp}, {6, KeyCode::kPageDown},
+    {11, FunctionKey(1)}, {12, FunctionKey(2)},  {13, FunctionKey(3)},  {14, FunctionKey(4)},
+    {15, FunctionKey(5)}, {17, FunctionKey(6)},  {18, FunctionKey(7)},  {19, FunctionKey(8)},
+    {20, FunctionKey(9)}, {21, FunctionKey(10)},
+};
+
+// "ESC [ letter": xterm's cursor keys, Home and End, back-tab, and F1-F4 in the CSI form.
+constexpr FinalKey kCsiFinalKeys[] = {
+    {'A', KeyCode::kUp},   {'B', KeyCode::kDown}, {'C', KeyCode::kRight},   {'D', KeyCode::kLeft},
+    {'H', KeyCode::kHome}, {'F', KeyCode::kEnd},  {'Z', KeyCode::kBackTab}, {'P', FunctionKey(1)},
+    {'Q', FunctionKey(2)}, {'R', FunctionKey(3)}, {'S', FunctionKey(4)},
+};
+
+template <typename Entry, std::size_t N, typename Match>
+KeyInput LookUpKey(const Entry (&table)[N], Match match) {
+  for (const Entry& entry : table) {
+    if (match(entry)) return KeyInput::Key(entry.code);
+  }
+  return KeyInput::Key(KeyCode::kOther);
+}
+
 KeyInput CsiKey(std::string_view params, char final) {
   int first = 1;
   int modifier = 1;
@@ -86,56 +121,50 @@ KeyInput CsiKey(std::string_view params, char final) {
     return KeyInput::Key(KeyCode::kOther);
   }
   if (final == '~') {
-    switch (first) {
-      case 1:
-      case 7:
-        return KeyInput::Key(KeyCode::kHome);
-      case 2:
-        return KeyInput::Key(KeyCode::kInsert);
-      case 3:
-        return KeyInput::Key(KeyCode::kDelete);
-      case 4:
-      case 8:
-        return KeyInput::Key(KeyCode::kEnd);
-      case 5:
-        return KeyInput::Key(KeyCode::kPageUp);
-      case 6:
-        return KeyInput::Key(KeyCode::kPageDown);
-      default:
-        break;
-    }
-    if (first >= 11 && first <= 15) return KeyInput::Key(FunctionKey(first - 10));
-    if (first >= 17 && first <= 21) return KeyInput::Key(FunctionKey(first - 11));
-    return KeyInput::Key(KeyCode::kOther);
+    return LookUpKey(kTildeKeys, [first](const NumberKey& k) { return k.number == first; });
   }
   if (first != 1) return KeyInput::Key(KeyCode::kOther);
-  switch (final) {
-    case 'A':
-      return KeyInput::Key(KeyCode::kUp);
-    case 'B':
-      return KeyInput::Key(KeyCode::kDown);
-    case 'C':
-      return KeyInput::Key(KeyCode::kRight);
-    case 'D':
-      return KeyInput::Key(KeyCode::kLeft);
-    case 'H':
-      return KeyInput::Key(KeyCode::kHome);
-    case 'F':
-      return KeyInput::Key(KeyCode::kEnd);
-    case 'Z':
-      return KeyInput::Key(KeyCode::kBackTab);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return KeyInput::Key(FunctionKey(final - 'P' + 1));
-    default:
-      return KeyInput::Key(KeyCode::kOther);
-  }
+  return LookUpKey(kCsiFinalKeys, [final](const FinalKey& k) { return k.final == final; });
 }
 
-// SS3 keys: the cursor keys and F1-F4 in application mode, and the keypad in application mode
-// read as the DOS keypad without Num Lock, as terminfo's keypad corners are.
+// "ESC O letter": the cursor keys, Home, End and F1-F4 in application mode, and the keypad in
+// application mode read as the DOS keypad without Num Lock (as terminfo's keypad corners are),
+// its operators as the characters they show.
+struct FinalInput {
+  char final;
+  KeyInput input;
+};
+constexpr FinalInput kSs3Keys[] = {
+    {'A', KeyInput::Key(KeyCode::kUp)},
+    {'x', KeyInput::Key(KeyCode::kUp)},
+    {'B', KeyInput::Key(KeyCode::kDown)},
+    {'r', KeyInput::Key(KeyCode::kDown)},
+    {'C', KeyInput::Key(KeyCode::kRight)},
+    {'v', KeyInput::Key(KeyCode::kRight)},
+    {'D', KeyInput::Key(KeyCode::kLeft)},
+    {'t', KeyInput::Key(KeyCode::kLeft)},
+    {'H', KeyInput::Key(KeyCode::kHome)},
+    {'w', KeyInput::Key(KeyCode::kHome)},
+    {'F', KeyInput::Key(KeyCode::kEnd)},
+    {'q', KeyInput::Key(KeyCode::kEnd)},
+    {'y', KeyInput::Key(KeyCode::kPageUp)},
+    {'s', KeyInput::Key(KeyCode::kPageDown)},
+    {'u', KeyInput::Key(KeyCode::kCentre)},
+    {'p', KeyInput::Key(KeyCode::kInsert)},
+    {'n', KeyInput::Key(KeyCode::kDelete)},
+    {'M', KeyInput::Key(KeyCode::kEnter)},
+    {'P', KeyInput::Key(FunctionKey(1))},
+    {'Q', KeyInput::Key(FunctionKey(2))},
+    {'R', KeyInput::Key(FunctionKey(3))},
+    {'S', KeyInput::Key(FunctionKey(4))},
+    {'j', KeyInput::Char(U'*')},
+    {'k', KeyInput::Char(U'+')},
+    {'l', KeyInput::Char(U',')},
+    {'m', KeyInput::Char(U'-')},
+    {'o', KeyInput::Char(U'/')},
+    {'X', KeyInput::Char(U'=')},
+};
+
 KeyInput Ss3Key(std::string_view params, char final) {
   int first = 1;
   int modifier = 1;
@@ -143,118 +172,44 @@ KeyInput Ss3Key(std::string_view params, char final) {
   if (!ReadParameters(params, first, modifier, hasSecond) || (hasSecond ? modifier : first) != 1) {
     return KeyInput::Key(KeyCode::kOther);
   }
-  switch (final) {
-    case 'A':
-    case 'x':
-      return KeyInput::Key(KeyCode::kUp);
-    case 'B':
-    case 'r':
-      return KeyInput::Key(KeyCode::kDown);
-    case 'C':
-    case 'v':
-      return KeyInput::Key(KeyCode::kRight);
-    case 'D':
-    case 't':
-      return KeyInput::Key(KeyCode::kLeft);
-    case 'H':
-    case 'w':
-      return KeyInput::Key(KeyCode::kHome);
-    case 'F':
-    case 'q':
-      return KeyInput::Key(KeyCode::kEnd);
-    case 'y':
-      return KeyInput::Key(KeyCode::kPageUp);
-    case 's':
-      return KeyInput::Key(KeyCode::kPageDown);
-    case 'u':
-      return KeyInput::Key(KeyCode::kCentre);
-    case 'p':
-      return KeyInput::Key(KeyCode::kInsert);
-    case 'n':
-      return KeyInput::Key(KeyCode::kDelete);
-    case 'M':
-      return KeyInput::Key(KeyCode::kEnter);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return KeyInput::Key(FunctionKey(final - 'P' + 1));
-    case 'j':
-      return KeyInput::Char(U'*');
-    case 'k':
-      return KeyInput::Char(U'+');
-    case 'l':
-      return KeyInput::Char(U',');
-    case 'm':
-      return KeyInput::Char(U'-');
-    case 'o':
-      return KeyInput::Char(U'/');
-    case 'X':
-      return KeyInput::Char(U'=');
-    default:
-      return KeyInput::Key(KeyCode::kOther);
+  for (const FinalInput& k : kSs3Keys) {
+    if (k.final == final) return k.input;
   }
+  return KeyInput::Key(KeyCode::kOther);
 }
 
-Key Extended(int scan) {
-  return Key{0, static_cast<std::uint8_t>(scan)};
-}
+// The DOS pair of each key sequence the program has a use for.
+struct DosKey {
+  KeyCode code;
+  Key key;
+};
+constexpr DosKey kDosKeys[] = {
+    {KeyCode::kUp, ExtendedKey(Scan::kUp)},
+    {KeyCode::kDown, ExtendedKey(Scan::kDown)},
+    {KeyCode::kLeft, ExtendedKey(Scan::kLeft)},
+    {KeyCode::kRight, ExtendedKey(Scan::kRight)},
+    {KeyCode::kHome, ExtendedKey(Scan::kHome)},
+    {KeyCode::kEnd, ExtendedKey(Scan::kEnd)},
+    {KeyCode::kPageUp, ExtendedKey(Scan::kPgUp)},
+    {KeyCode::kPageDown, ExtendedKey(Scan::kPgDn)},
+    {KeyCode::kCentre, ExtendedKey(Scan::kCentre)},
+    {KeyCode::kInsert, ExtendedKey(Scan::kIns)},
+    {KeyCode::kDelete, ExtendedKey(Scan::kDel)},
+    {KeyCode::kBackTab, ExtendedKey(Scan::kBackTab)},
+    {KeyCode::kEnter, Key{kCharEnter, 0}},
+    {KeyCode::kBackspace, Key{kCharBackspace, 0}},
+};
 
-// The DOS scan code of an extended key.
+// The DOS pair of a key sequence.
 std::optional<Key> DecodeKeyCode(std::uint32_t value) {
   const auto f1 = static_cast<std::uint32_t>(KeyCode::kF1);
   if (value >= f1 && value <= static_cast<std::uint32_t>(KeyCode::kF10)) {
-    return Extended(59 + static_cast<int>(value - f1));
+    return ExtendedKey(Scan::F(static_cast<int>(value - f1) + 1));
   }
-  switch (static_cast<KeyCode>(value)) {
-    case KeyCode::kUp:
-      return Extended(72);
-    case KeyCode::kDown:
-      return Extended(80);
-    case KeyCode::kLeft:
-      return Extended(75);
-    case KeyCode::kRight:
-      return Extended(77);
-    case KeyCode::kHome:
-      return Extended(71);
-    case KeyCode::kEnd:
-      return Extended(79);
-    case KeyCode::kPageUp:
-      return Extended(73);
-    case KeyCode::kPageDown:
-      return Extended(81);
-    case KeyCode::kCentre:
-      return Extended(76);
-    case KeyCode::kInsert:
-      return Extended(82);
-    case KeyCode::kDelete:
-      return Extended(83);
-    case KeyCode::kBackTab:
-      return Extended(15);
-    case KeyCode::kEnter:
-      return Key{13, 0};
-    case KeyCode::kBackspace:
-      return Key{8, 0};
-    default:
-      return std::nullopt;
+  for (const DosKey& k : kDosKeys) {
+    if (static_cast<std::uint32_t>(k.code) == value) return k.key;
   }
-}
-
-// The PC scan code of Alt with this key, or -1.
-int AltScan(std::uint32_t ch) {
-  static constexpr char kRows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr int kRowStart[3] = {16, 30, 44};
-  if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
-  for (int r = 0; r < 3; ++r) {
-    for (int i = 0; kRows[r][i] != '\0'; ++i) {
-      if (static_cast<std::uint32_t>(kRows[r][i]) == ch) return kRowStart[r] + i;
-    }
-  }
-  if (ch >= '1' && ch <= '9') return 120 + static_cast<int>(ch - '1');
-  if (ch == '0') return 129;
-  if (ch == '-') return 130;
-  if (ch == '=') return 131;
-  return -1;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -424,18 +379,18 @@ bool WantsFollower(KeyInput in) {
 DecodedKey DecodeInput(KeyInput in, std::optional<KeyInput> next) {
   if (in.isKeyCode) return {DecodeKeyCode(in.value), false};
   const std::uint32_t c = in.value;
-  if (c == 27) {
+  if (c == kCharEsc) {
     // Alt-key comes as ESC and the key in one write, so the key is already waiting if there is
     // one; a lone Esc has already waited out the escape delay.
     if (next && !next->isKeyCode) {
       int scan = AltScan(next->value);
-      if (scan >= 0) return {Extended(scan), true};
+      if (scan >= 0) return {ExtendedKey(static_cast<std::uint8_t>(scan)), true};
     }
-    return {Key{27, 0}, false};
+    return {Key{kCharEsc, 0}, false};
   }
-  if (c == 13 || c == 10) return {Key{13, 0}, false};
-  if (c == 127 || c == 8) return {Key{8, 0}, false};
-  if (c == 0) return {Extended(3), false};  // Ctrl-@
+  if (c == kCharEnter || c == '\n') return {Key{kCharEnter, 0}, false};
+  if (c == 127 || c == kCharBackspace) return {Key{kCharBackspace, 0}, false};
+  if (c == 0) return {ExtendedKey(3), false};  // Ctrl-@ is the extended key 3
   if (c < 127) return {Key{static_cast<std::uint8_t>(c), 0}, false};
   int byte = UnicodeToCp437(static_cast<char32_t>(c));
   // A typed picture of a control code must not act as that control key.

@@ -42,8 +42,8 @@ struct KeyInput {
   bool isKeyCode = false;
   std::uint32_t value = 0;
 
-  static KeyInput Key(KeyCode code) { return {true, static_cast<std::uint32_t>(code)}; }
-  static KeyInput Char(char32_t c) { return {false, static_cast<std::uint32_t>(c)}; }
+  static constexpr KeyInput Key(KeyCode code) { return {true, static_cast<std::uint32_t>(code)}; }
+  static constexpr KeyInput Char(char32_t c) { return {false, static_cast<std::uint32_t>(c)}; }
   bool operator==(const KeyInput&) const = default;
 };
 

@@ -1,17 +1,11 @@
 #include "ui/field.h"
 
+#include "screen/keys.h"
+
 #include <algorithm>
 
 namespace inkpeek::ui {
 namespace {
-
-constexpr std::uint8_t kScanHome = 71;
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanEnd = 79;
-constexpr std::uint8_t kScanIns = 82;
-constexpr std::uint8_t kScanDel = 83;
-constexpr std::uint8_t kScanAltD = 32;
 
 constexpr int kCursorUnderline = 0;
 constexpr int kCursorBlock = 1;
@@ -90,25 +84,25 @@ bool ReadField(Kit& kit, int x, int y, int width, std::string_view prompt, int b
       }
     } else if (key.ch == 0) {
       switch (key.scan) {
-        case kScanHome:
+        case Scan::kHome:
           pos = 0;
           break;
-        case kScanEnd:
+        case Scan::kEnd:
           pos = text.size();
           break;
-        case kScanLeft:
+        case Scan::kLeft:
           if (pos > 0) --pos;
           break;
-        case kScanRight:
+        case Scan::kRight:
           if (pos < text.size()) ++pos;
           break;
-        case kScanDel:
+        case Scan::kDel:
           if (pos < text.size()) text.erase(pos, 1);
           break;
-        case kScanIns:
+        case Scan::kIns:
           insert = !insert;
           break;
-        case kScanAltD:
+        case Scan::kAltD:
           text.clear();
           pos = 0;
           break;

@@ -10,35 +10,12 @@
 #include <vector>
 
 #include "host/files.h"
+#include "screen/keys.h"
 
 namespace inkpeek::ui {
 namespace {
 
 using host::DirEntry;
-
-// Scan codes of the keys the list reads.
-enum Scan : std::uint8_t {
-  kScanAltE = 18,
-  kScanAltR = 19,
-  kScanAltT = 20,
-  kScanAltO = 24,
-  kScanAltS = 31,
-  kScanAltZ = 44,
-  kScanAltC = 46,
-  kScanAltB = 48,
-  kScanAltN = 49,
-  kScanF1 = 59,
-  kScanF3 = 61,
-  kScanHome = 71,
-  kScanUp = 72,
-  kScanPgUp = 73,
-  kScanLeft = 75,
-  kScanRight = 77,
-  kScanEnd = 79,
-  kScanDown = 80,
-  kScanPgDn = 81,
-  kScanDel = 83,
-};
 
 // A short-view cell: a blank and room for an 8.3 name with the directory mark.
 constexpr int kShortCellWidth = 14;
@@ -391,33 +368,33 @@ class Picker {
     if (n == 0) return;
     const int page = l.rows * l.cols;
     switch (scan) {
-      case kScanUp:
+      case Scan::kUp:
         if (bar_ >= l.cols) bar_ -= l.cols;
         break;
-      case kScanDown:
+      case Scan::kDown:
         if (bar_ + l.cols < n)
           bar_ += l.cols;
         else if (bar_ / l.cols < (n - 1) / l.cols)
           bar_ = n - 1;
         break;
-      case kScanLeft:
+      case Scan::kLeft:
         if (bar_ > 0) --bar_;
         break;
-      case kScanRight:
+      case Scan::kRight:
         if (bar_ < n - 1) ++bar_;
         break;
-      case kScanPgUp:
+      case Scan::kPgUp:
         bar_ = bar_ >= page ? bar_ - page : bar_ % l.cols;
         topRow_ = std::max(0, topRow_ - l.rows);
         break;
-      case kScanPgDn:
+      case Scan::kPgDn:
         bar_ = std::min(n - 1, bar_ + page);
         topRow_ += l.rows;
         break;
-      case kScanHome:
+      case Scan::kHome:
         bar_ = 0;
         break;
-      case kScanEnd:
+      case Scan::kEnd:
         bar_ = n - 1;
         break;
       default:
@@ -528,11 +505,11 @@ class Picker {
           text.insert(static_cast<std::size_t>(cursor++), 1, static_cast<char>(k.ch));
       } else if (k.ch == 0) {
         const int len = static_cast<int>(text.size());
-        if (k.scan == kScanLeft && cursor > 0) --cursor;
-        if (k.scan == kScanRight && cursor < len) ++cursor;
-        if (k.scan == kScanHome) cursor = 0;
-        if (k.scan == kScanEnd) cursor = len;
-        if (k.scan == kScanDel && cursor < len) text.erase(static_cast<std::size_t>(cursor), 1);
+        if (k.scan == Scan::kLeft && cursor > 0) --cursor;
+        if (k.scan == Scan::kRight && cursor < len) ++cursor;
+        if (k.scan == Scan::kHome) cursor = 0;
+        if (k.scan == Scan::kEnd) cursor = len;
+        if (k.scan == Scan::kDel && cursor < len) text.erase(static_cast<std::size_t>(cursor), 1);
       }
     }
     kit_.HideCursor();
@@ -562,38 +539,38 @@ class Picker {
       const Key k = kit_.ReadKey();
       if (k.ch == 0) {
         switch (k.scan) {
-          case kScanF3:
+          case Scan::kF3:
             return Leave(code);
-          case kScanF1:
+          case Scan::kF1:
             ShowHelp();
             break;
-          case kScanAltO:
+          case Scan::kAltO:
             SetSort(FileSort::kDos);
             break;
-          case kScanAltN:
+          case Scan::kAltN:
             SetSort(FileSort::kName);
             break;
-          case kScanAltE:
+          case Scan::kAltE:
             SetSort(FileSort::kExtension);
             break;
-          case kScanAltS:
+          case Scan::kAltS:
             SetSort(FileSort::kSize);
             break;
-          case kScanAltT:
+          case Scan::kAltT:
             SetSort(FileSort::kTime);
             break;
-          case kScanAltR:
+          case Scan::kAltR:
             descending_ = !descending_;
             Sort();
             break;
-          case kScanAltZ:
+          case Scan::kAltZ:
             zoomed_ = !zoomed_;
             break;
-          case kScanAltC:
+          case Scan::kAltC:
             if (opts_.directories && count() > 0 && ItemAt(bar_).entry.isDir)
               ChangeInto(ItemAt(bar_));
             break;
-          case kScanAltB:
+          case Scan::kAltB:
             if (opts_.directories) GoUp();
             break;
           default:

@@ -26,9 +26,13 @@ FrameChars FrameFor(int style) {
 }  // namespace
 
 int ExtendedKeyCode(int scan) {
-  if ((scan >= 15 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50) ||
-      (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) || scan == 75 || scan == 77 ||
-      (scan >= 79 && scan <= 127))
+  // Back-tab and the Alt letters, F1-F10, the cursor and editing keys (not the keypad centre)
+  // and the shifted and Alt function keys above them; Alt 9 to Alt = and the rest of the top
+  // codes up to 140 move up by 6.
+  if ((scan >= Scan::kBackTab && scan <= 25) || (scan >= Scan::kAltA && scan <= 38) ||
+      (scan >= Scan::kAltZ && scan <= 50) || (scan >= Scan::kF1 && scan <= Scan::kF10) ||
+      (scan >= Scan::kHome && scan <= Scan::kPgUp) || scan == Scan::kLeft || scan == Scan::kRight ||
+      (scan >= Scan::kEnd && scan <= 127))
     return 128 + scan;
   if (scan >= 128 && scan <= 140) return scan + 6;
   return -1;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/terminal.h"
 #include "ui/console.h"
@@ -13,22 +14,23 @@
 
 namespace inkpeek::ui {
 
-// GetKey codes of the keys the program names.
+// GetKey codes of the keys the program names: the character, or 128 + the scan code of an
+// extended key.
 enum KeyCode : int {
-  kKeyEnter = 13,
-  kKeyEsc = 27,
-  kKeyF1 = 187,
-  kKeyF3 = 189,
-  kKeyHome = 199,
-  kKeyUp = 200,
-  kKeyPgUp = 201,
-  kKeyLeft = 203,
-  kKeyRight = 205,
-  kKeyEnd = 207,
-  kKeyDown = 208,
-  kKeyPgDn = 209,
-  kKeyIns = 210,
-  kKeyDel = 211,
+  kKeyEnter = kCharEnter,
+  kKeyEsc = kCharEsc,
+  kKeyF1 = 128 + Scan::kF1,
+  kKeyF3 = 128 + Scan::kF3,
+  kKeyHome = 128 + Scan::kHome,
+  kKeyUp = 128 + Scan::kUp,
+  kKeyPgUp = 128 + Scan::kPgUp,
+  kKeyLeft = 128 + Scan::kLeft,
+  kKeyRight = 128 + Scan::kRight,
+  kKeyEnd = 128 + Scan::kEnd,
+  kKeyDown = 128 + Scan::kDown,
+  kKeyPgDn = 128 + Scan::kPgDn,
+  kKeyIns = 128 + Scan::kIns,
+  kKeyDel = 128 + Scan::kDel,
 };
 
 // The GetKey code of an extended key with scan code `scan`, or -1 when GetKey skips it.

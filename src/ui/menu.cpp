@@ -1,5 +1,7 @@
 #include "ui/menu.h"
 
+#include "screen/keys.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -24,7 +26,7 @@ int ItemForPrefixKey(const Key& key, int count) {
   if (count <= 9) {
     if (key.ch >= '1' && key.ch < '1' + count) return key.ch - '0';
   } else if (count == 10) {
-    if (key.ch == 0 && key.scan >= 59 && key.scan <= 68) return key.scan - 58;
+    if (key.ch == 0 && Scan::FunctionNumber(key.scan) > 0) return Scan::FunctionNumber(key.scan);
   } else if (key.ch != 0 && std::isalpha(key.ch)) {
     const int item = std::toupper(key.ch) - 'A' + 1;
     if (item >= 1 && item <= std::min(count, 26)) return item;
@@ -122,18 +124,18 @@ void ShowMenu(Kit& kit, MenuSpec& menu, bool transient, int& choice, int& code) 
       next = bar % count + 1;
     } else if (key.ch == 0) {
       switch (key.scan) {
-        case 72:  // Up
-        case 75:  // Left
+        case Scan::kUp:
+        case Scan::kLeft:
           next = bar == 1 ? count : bar - 1;
           break;
-        case 80:  // Down
-        case 77:  // Right
+        case Scan::kDown:
+        case Scan::kRight:
           next = bar % count + 1;
           break;
-        case 71:  // Home
+        case Scan::kHome:
           next = 1;
           break;
-        case 79:  // End
+        case Scan::kEnd:
           next = count;
           break;
         default:

@@ -24,11 +24,12 @@ constexpr int kHelpRow = 25;
 constexpr int kLinesColumn = 50;
 constexpr int kLinesFieldWidth = 20;
 
-constexpr char kKeyEsc = 27;
-constexpr char kLineDown = 'P';
-constexpr char kLineUp = 'H';
-constexpr char kPageDown = 'Q';
-constexpr char kPageUp = 'I';
+// The viewer reads characters: an extended key is a 0 and then its scan code.
+constexpr char kKeyEsc = kCharEsc;
+constexpr char kLineDown = Scan::kDown;
+constexpr char kLineUp = Scan::kUp;
+constexpr char kPageDown = Scan::kPgDn;
+constexpr char kPageUp = Scan::kPgUp;
 
 constexpr std::string_view kHelp = "< \x18, \x19, PgUp, PgDn, <E>dit, ESC >";
 constexpr std::string_view kHelpWithAdd = "< \x18, \x19, PgUp, PgDn, <E>dit, <A>dd, ESC >";

@@ -5,13 +5,8 @@
 namespace inkpeek::testing {
 
 Key Alt(char letter) {
-  static const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const int kFirst[] = {16, 30, 44};
-  const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-  for (int r = 0; r < 3; ++r)
-    for (int i = 0; kRows[r][i]; ++i)
-      if (kRows[r][i] == c) return Key{0, static_cast<std::uint8_t>(kFirst[r] + i)};
-  return Key{0, 0};
+  const int scan = AltScan(static_cast<unsigned char>(letter));
+  return scan < 0 ? Key{0, 0} : ExtendedKey(static_cast<std::uint8_t>(scan));
 }
 
 std::vector<Key> Keys(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/terminal.h"
 
@@ -16,22 +17,22 @@ namespace inkpeek::testing {
 using inkpeek::Key;
 
 // Keys of the DOS keyboard.
-inline constexpr Key kEnter{13, 0};
-inline constexpr Key kEsc{27, 0};
-inline constexpr Key kBackspace{8, 0};
-inline constexpr Key kTab{9, 0};
-inline constexpr Key kUp{0, 72};
-inline constexpr Key kDown{0, 80};
-inline constexpr Key kLeft{0, 75};
-inline constexpr Key kRight{0, 77};
-inline constexpr Key kHome{0, 71};
-inline constexpr Key kEnd{0, 79};
-inline constexpr Key kPgUp{0, 73};
-inline constexpr Key kPgDn{0, 81};
-inline constexpr Key kIns{0, 82};
-inline constexpr Key kDel{0, 83};
+inline constexpr Key kEnter{kCharEnter, 0};
+inline constexpr Key kEsc{kCharEsc, 0};
+inline constexpr Key kBackspace{kCharBackspace, 0};
+inline constexpr Key kTab{kCharTab, 0};
+inline constexpr Key kUp = ExtendedKey(Scan::kUp);
+inline constexpr Key kDown = ExtendedKey(Scan::kDown);
+inline constexpr Key kLeft = ExtendedKey(Scan::kLeft);
+inline constexpr Key kRight = ExtendedKey(Scan::kRight);
+inline constexpr Key kHome = ExtendedKey(Scan::kHome);
+inline constexpr Key kEnd = ExtendedKey(Scan::kEnd);
+inline constexpr Key kPgUp = ExtendedKey(Scan::kPgUp);
+inline constexpr Key kPgDn = ExtendedKey(Scan::kPgDn);
+inline constexpr Key kIns = ExtendedKey(Scan::kIns);
+inline constexpr Key kDel = ExtendedKey(Scan::kDel);
 inline constexpr Key F(int n) {
-  return Key{0, static_cast<std::uint8_t>(58 + n)};
+  return ExtendedKey(Scan::F(n));
 }  // F1-F10
 Key Alt(char letter);  // Alt-letter with its PC scan code
 
