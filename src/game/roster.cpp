@@ -43,8 +43,8 @@ std::vector<std::string> LoadRoster(const config::Session& session, bool byHandl
   return ParseRoster(host::ReadWholeFile(config::GameFile(session, "PLAYER.DAT")), byHandle);
 }
 
-void RosterKeyHook(ui::Kit& kit, int& key, int /*current*/) {
-  if (key == ui::kKeyF3) kit.ListStop = true;
+ui::ListAction RosterKeyHook(int& key, int /*current*/) {
+  return key == ui::kKeyF3 ? ui::ListAction::kStop : ui::ListAction::kGoOn;
 }
 
 void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle) {
@@ -53,7 +53,6 @@ void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHan
   // With nobody listed the bar would stand on nobody and lead to MAIL0.DAT.
   if (names.empty()) return;
   for (;;) {
-    kit.ListStop = false;
     kit.console.ClearWindow();
     ui::PaintBackground(kit);
     ui::ResetListSettings(kit);
@@ -62,14 +61,15 @@ void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHan
     kit.list.leftMark = 26;
     kit.list.rightMark = ' ';
     kit.list.tagging = false;
-    kit.list.keyHook = [&kit](int& key, int current) { RosterKeyHook(kit, key, current); };
+    kit.list.keyHook = RosterKeyHook;
     kit.WriteCentred(20, 14, 1, "Press F3 to exit!");
-    ui::PickFromList(kit, names, static_cast<int>(kRosterNameMax), static_cast<int>(names.size()));
+    const bool stopped = ui::PickFromList(kit, names, static_cast<int>(kRosterNameMax),
+                                          static_cast<int>(names.size()));
 
     // The mail number is the place in the list, not the record number.
     const int mail = kit.ListCurrentItem - 1;
     const std::string file = config::GameFile(session, "MAIL" + std::to_string(mail) + ".DAT");
-    if (kit.ListStop) return;
+    if (stopped) return;
     if (host::FileExists(file) && host::FileSize(file) != 0) {
       viewer::ViewTextFile(kit, file, session.config.EditorPath.view());
     } else {

@@ -24,7 +24,7 @@ std::vector<std::string> ParseRoster(std::string_view data, bool byHandle);
 std::vector<std::string> LoadRoster(const config::Session& session, bool byHandle);
 
 // The list's hook: F3 stops the list.
-void RosterKeyHook(ui::Kit& kit, int& key, int current);
+ui::ListAction RosterKeyHook(int& key, int current);
 
 // Lists the players and shows the mail of the one chosen, again and again until F3. Returns at
 // once when PLAYER.DAT is missing or lists nobody.

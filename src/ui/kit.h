@@ -83,7 +83,6 @@ class Kit {
   ListSettings list;
   int ListCurrentItem = 1;
   int ListTopItem = 1;
-  bool ListStop = false;
   PickFileOptions pickFile;
   bool PickFileLeft = false;
   int shadowColour = 8;

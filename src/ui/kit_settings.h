@@ -11,14 +11,18 @@ struct FieldSettings {
   int promptBg = 0;  // prompt and frame background
 };
 
+// What the list picker's key hook tells it to do with the key it has just read.
+enum class ListAction { kGoOn, kStop };
+
 struct ListSettings {
   int topRow = 0;  // 0: the box is centred vertically
   int rows = 10;   // rows of items shown
   std::uint8_t leftMark = ' ';
   std::uint8_t rightMark = ' ';
   bool tagging = false;  // Space tags items
-  // Called after every key with the GetKey code and the item under the bar.
-  std::function<void(int& key, int current)> keyHook;
+  // Called after every key with the GetKey code (which it may change) and the item under the
+  // bar; kStop ends the list on that key.
+  std::function<ListAction(int& key, int current)> keyHook;
 };
 
 enum class FileSort { kDos, kName, kExtension, kSize, kTime };

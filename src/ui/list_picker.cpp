@@ -70,13 +70,14 @@ class Picker {
       tags_->resize(static_cast<std::size_t>(count_), false);
   }
 
-  void Run() {
+  // Whether the hook stopped the list on the last key.
+  bool Run() {
+    bool stopped = false;
     kit_.FillArea(l_.x1 + 1, l_.y1 + 1, l_.x2 - 1, l_.y2 - 1, kItemFg, kItemBg, ' ');
     kit_.DrawFrame(l_.x1, l_.y1, l_.x2, l_.y2, kBoxFg, kBoxBg, 1);
     if (count_ == 0) {
       int key = kit_.GetKey();
-      if (s_.keyHook) s_.keyHook(key, 0);
-      return;
+      return s_.keyHook && s_.keyHook(key, 0) == ListAction::kStop;
     }
     bar_ = std::clamp(kit_.ListCurrentItem, 1, count_);
     top_ = std::clamp(kit_.ListTopItem, 1, MaxTop());
@@ -85,12 +86,13 @@ class Picker {
       DrawRows();
       Save();
       int key = kit_.GetKey();
-      if (s_.keyHook) s_.keyHook(key, bar_);
-      if (kit_.ListStop && key != kKeyEnter) break;
+      stopped = s_.keyHook && s_.keyHook(key, bar_) == ListAction::kStop;
+      if (stopped && key != kKeyEnter) break;
       if (key == kKeyEnter || key == kKeyEsc) break;
       HandleKey(key);
     }
     Save();
+    return stopped;
   }
 
  private:
@@ -198,7 +200,7 @@ void ResetListSettings(Kit& kit) {
   kit.list = ListSettings{};
 }
 
-void PickFromList(Kit& kit, const std::vector<std::string>& items, int itemLength, int count,
+bool PickFromList(Kit& kit, const std::vector<std::string>& items, int itemLength, int count,
                   std::vector<bool>* tags) {
   // Settings are taken as they stand at the call: a hook that changes kit.list changes nothing
   // for this list.
@@ -207,9 +209,10 @@ void PickFromList(Kit& kit, const std::vector<std::string>& items, int itemLengt
   itemLength = std::max(0, itemLength);
   const bool cursorWasVisible = kit.screen.cursorVisible;
   kit.HideCursor();
-  Picker(kit, settings, items, itemLength, count, tags).Run();
+  const bool stopped = Picker(kit, settings, items, itemLength, count, tags).Run();
   kit.screen.cursorVisible = cursorWasVisible;
   ResetListSettings(kit);
+  return stopped;
 }
 
 }  // namespace inkpeek::ui

@@ -299,17 +299,13 @@ TEST_F(BrowseTest, AnUnreadablePlayerFileEndsTheProgram) {
 }
 
 TEST(RosterKeyHookTest, OnlyF3Stops) {
-  ScriptedTerminal term;
-  ui::Kit kit(term);
   for (int code : {int{ui::kKeyEnter}, int{ui::kKeyEsc}, int{ui::kKeyF1}, 188, 190, int{'q'}, 61}) {
     int key = code;
-    RosterKeyHook(kit, key, 1);
-    EXPECT_FALSE(kit.ListStop) << code;
+    EXPECT_EQ(RosterKeyHook(key, 1), ui::ListAction::kGoOn) << code;
     EXPECT_EQ(key, code);
   }
   int key = ui::kKeyF3;
-  RosterKeyHook(kit, key, 1);
-  EXPECT_TRUE(kit.ListStop);
+  EXPECT_EQ(RosterKeyHook(key, 1), ui::ListAction::kStop);
   EXPECT_EQ(key, ui::kKeyF3);
 }
 

@@ -212,13 +212,13 @@ TEST(ListPickerTest, HookSeesEveryKeyAndStopEndsTheListAtOnce) {
   std::vector<std::pair<int, int>> seen;
   kit.list.keyHook = [&](int& key, int current) {
     seen.emplace_back(key, current);
-    if (key == kKeyF3) kit.ListStop = true;
+    return key == kKeyF3 ? ListAction::kStop : ListAction::kGoOn;
   };
-  PickFromList(kit, Numbered(5), 60, 5);
+  const bool stopped = PickFromList(kit, Numbered(5), 60, 5);
   const std::vector<std::pair<int, int>> expected{
       {kKeyDown, 1}, {'x', 2}, {kKeyDown, 2}, {kKeyF3, 3}};
   EXPECT_EQ(seen, expected);
-  EXPECT_TRUE(kit.ListStop);
+  EXPECT_TRUE(stopped);
   EXPECT_EQ(kit.ListCurrentItem, 3);
   EXPECT_EQ(term.KeysLeft(), 2u);  // nothing read after F3
   // The settings are back at the kit's defaults.
@@ -230,7 +230,7 @@ TEST(ListPickerTest, StopOnAMovingKeyEndsBeforeTheKeyActs) {
   ScriptedTerminal term({kDown, kDown, kEnter});
   Kit kit(term);
   kit.list.keyHook = [&](int& key, int current) {
-    if (key == kKeyDown && current == 2) kit.ListStop = true;
+    return key == kKeyDown && current == 2 ? ListAction::kStop : ListAction::kGoOn;
   };
   PickFromList(kit, Numbered(5), 60, 5);
   EXPECT_EQ(kit.ListCurrentItem, 2);
@@ -242,7 +242,7 @@ TEST(ListPickerTest, EnterEndsNormallyEvenWhenTheHookStops) {
   ScriptedTerminal term({kDown, kEnter, kEnter});
   Kit kit(term);
   kit.list.keyHook = [&](int& key, int) {
-    if (key == kKeyEnter) kit.ListStop = true;
+    return key == kKeyEnter ? ListAction::kStop : ListAction::kGoOn;
   };
   PickFromList(kit, Numbered(5), 60, 5);
   EXPECT_EQ(kit.ListCurrentItem, 2);
@@ -256,6 +256,7 @@ TEST(ListPickerTest, HookMayChangeTheKey) {
   kit.list.keyHook = [](int& key, int) {
     if (key == 'j') key = kKeyDown;
     if (key == 'q') key = kKeyEsc;
+    return ListAction::kGoOn;
   };
   PickFromList(kit, Numbered(5), 60, 5);
   EXPECT_EQ(kit.ListCurrentItem, 3);
@@ -265,9 +266,8 @@ TEST(ListPickerTest, HookMayChangeTheKey) {
 TEST(ListPickerTest, EscEndsLikeEnter) {
   ScriptedTerminal term({kDown, kEsc, kDown});
   Kit kit(term);
-  PickFromList(kit, Numbered(5), 60, 5);
+  EXPECT_FALSE(PickFromList(kit, Numbered(5), 60, 5));
   EXPECT_EQ(kit.ListCurrentItem, 2);
-  EXPECT_FALSE(kit.ListStop);
   EXPECT_EQ(term.KeysLeft(), 1u);
 }
 
@@ -336,7 +336,10 @@ TEST(ListPickerTest, EmptyListShowsABoxAndEndsOnTheFirstKey) {
   Kit kit(term);
   kit.ListCurrentItem = 1;
   int hookCalls = 0;
-  kit.list.keyHook = [&](int&, int) { ++hookCalls; };
+  kit.list.keyHook = [&](int&, int) {
+    ++hookCalls;
+    return ListAction::kGoOn;
+  };
   PickFromList(kit, {}, 60, 0);
   EXPECT_EQ(term.KeysLeft(), 1u);
   EXPECT_EQ(kit.ListCurrentItem, 1);
