@@ -16,17 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/program_support.h"
 #include "e2e/pty_support.h"
-#include "screen/version.h"
 
 namespace inkpeek::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char32_t kShade = U'\u2592';
-const std::string kMenuTitle = std::string(kProgramTitle) + " " + kProgramVersion;
-const std::string kQuitItem = "  Quit";
 
 void Write(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -80,26 +76,14 @@ class FaultsTest : public ::testing::Test {
                                      "\r\n\r\n\r\n/nonexistent/editor\r\nMain\r\n\r\n\r\n");
   }
 
-  std::unique_ptr<PtySession> Start(std::vector<std::string> argv = {INKPEEK_BINARY}) {
+  std::unique_ptr<PtySession> Start(std::vector<std::string> argv = {}) {
     PtyOptions options;
     options.argv = std::move(argv);
-    options.workDir = root_.string();
-    auto session = std::make_unique<PtySession>(options);
-    EXPECT_TRUE(session->Started()) << session->Error();
-    return session;
-  }
-
-  static bool MenuShown(const PtySession& s) {
-    return s.FindRow(kMenuTitle) != 0 && s.FindRow(kQuitItem) != 0 && s.CharAt(80, 25) == kShade &&
-           s.RowText(24).rfind("File: ", 0) != 0;
+    return StartProgram(root_.string(), options);
   }
 
   static void WaitFor(PtySession& s, const std::function<bool()>& done, std::string_view what) {
     ASSERT_TRUE(s.WaitUntil(done)) << "waiting for " << what << "\n" << s.ScreenText();
-  }
-  static void WaitForMenu(PtySession& s) {
-    WaitFor(
-        s, [&] { return MenuShown(s); }, "the main menu");
   }
   static void WaitForText(PtySession& s, const std::string& text) {
     WaitFor(
@@ -109,31 +93,6 @@ class FaultsTest : public ::testing::Test {
     WaitFor(
         s, [&] { return s.RowText(24).rfind("File: ", 0) == 0 && s.FindRow(text) != 0; },
         "the viewer on " + text);
-  }
-
-  static bool BarOnQuit(const PtySession& s) {
-    const int row = s.FindRow(kQuitItem);
-    for (int x = 1; row != 0 && x <= 80; ++x) {
-      const CellColours c = s.ColoursAt(x, row);
-      if (c.bg == 4 && c.fg == 15 && s.CharAt(x, row) != U' ') return true;
-    }
-    return false;
-  }
-
-  static void QuitFromMenu(PtySession& s) {
-    WaitForMenu(s);
-    s.SendKey(VTERM_KEY_ESCAPE);
-    WaitFor(
-        s, [&] { return BarOnQuit(s); }, "the bar on Quit");
-    s.SendKey(VTERM_KEY_ENTER);
-    const std::optional<int> code = s.WaitExit();
-    ASSERT_TRUE(code.has_value()) << "still running:\n" << s.ScreenText();
-    EXPECT_EQ(*code, 0);
-  }
-
-  static void ExpectRestored(const PtySession& s) {
-    EXPECT_FALSE(s.AltScreen()) << "the alternate screen was not left";
-    EXPECT_TRUE(s.CursorVisible()) << "the cursor was left hidden";
   }
 
   ScratchDir work_;

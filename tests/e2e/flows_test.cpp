@@ -11,17 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/program_support.h"
 #include "e2e/pty_support.h"
-#include "screen/version.h"
 
 namespace inkpeek::testing {
 namespace {
 
-constexpr char32_t kShade = U'\u2592';
 constexpr int kTextTop = 2;
 constexpr int kTextRows = 22;
-const std::string kMenuTitle = std::string(kProgramTitle) + " " + kProgramVersion;
-const std::string kQuitItem = "  Quit";
 
 // The lines of a game text file as the program reads them: a line ends at CR (a LF right
 // after it is skipped), Ctrl-Z ends the text, a last line without its end still counts.
@@ -72,14 +69,7 @@ std::string TrimRight(std::string s) {
 
 class FlowsTest : public ::testing::Test {
  protected:
-  std::unique_ptr<PtySession> Start() {
-    PtyOptions options;
-    options.argv = {INKPEEK_BINARY};
-    options.workDir = demo_.Path();
-    auto session = std::make_unique<PtySession>(options);
-    EXPECT_TRUE(session->Started()) << session->Error();
-    return session;
-  }
+  std::unique_ptr<PtySession> Start() { return StartProgram(demo_.Path()); }
 
   std::string GameFilePath(const std::string& name) const { return demo_.Path() + "/GAME/" + name; }
 
@@ -87,41 +77,10 @@ class FlowsTest : public ::testing::Test {
     return DosLines(ReadBytes(GameFilePath(name)));
   }
 
-  // The row of the highlight bar: a non-blank cell in bright white on red.
-  static int BarRow(const PtySession& s) {
-    for (int y = 1; y <= s.Rows(); ++y) {
-      for (int x = 1; x <= s.Cols(); ++x) {
-        const CellColours c = s.ColoursAt(x, y);
-        if (c.bg == 4 && c.fg == 15 && s.CharAt(x, y) != U' ') return y;
-      }
-    }
-    return 0;
-  }
-
-  static bool BarOn(const PtySession& s, const std::string& text) {
-    const int row = BarRow(s);
-    return row != 0 && s.RowText(row).find(text) != std::string::npos;
-  }
-
-  // The main menu, drawn to its last cell, with the bar on `item`.
-  static bool MenuWithBarOn(const PtySession& s, const std::string& item) {
-    return s.FindRow(kMenuTitle) != 0 && s.FindRow(kQuitItem) != 0 && s.CharAt(80, 25) == kShade &&
-           BarOn(s, item);
-  }
-
   static void WaitForMenu(PtySession& s, const std::string& barOn) {
     ASSERT_TRUE(s.WaitUntil([&] { return MenuWithBarOn(s, barOn); }))
         << "expected the main menu with the bar on \"" << barOn << "\"\n"
         << s.ScreenText();
-  }
-
-  static void QuitFromMenu(PtySession& s) {
-    s.SendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(s.WaitUntil([&] { return MenuWithBarOn(s, kQuitItem); })) << s.ScreenText();
-    s.SendKey(VTERM_KEY_ENTER);
-    const std::optional<int> code = s.WaitExit();
-    ASSERT_TRUE(code.has_value()) << "still running:\n" << s.ScreenText();
-    EXPECT_EQ(*code, 0);
   }
 
   // The status row of the viewer: "File: " and the path from column 1, the count after

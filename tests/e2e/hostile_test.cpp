@@ -13,15 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/program_support.h"
 #include "e2e/pty_support.h"
-#include "screen/version.h"
 
 namespace inkpeek::testing {
 namespace {
-
-constexpr char32_t kShade = U'\u2592';
-const std::string kMenuTitle = std::string(kProgramTitle) + " " + kProgramVersion;
-const std::string kQuitItem = "  Quit";
 
 // What the terminal was sent, checked sequence by sequence.
 struct OutputCheck {
@@ -266,33 +262,7 @@ class HostileTest : public ::testing::Test {
     Write(root / "INKPEEK.CFG", config);
   }
 
-  std::unique_ptr<PtySession> Start() {
-    PtyOptions options;
-    options.argv = {INKPEEK_BINARY};
-    options.workDir = work_.Path();
-    auto session = std::make_unique<PtySession>(options);
-    EXPECT_TRUE(session->Started()) << session->Error();
-    return session;
-  }
-
-  static bool MenuShown(const PtySession& s) {
-    return s.FindRow(kMenuTitle) != 0 && s.FindRow(kQuitItem) != 0 && s.CharAt(80, 25) == kShade &&
-           s.RowText(24).rfind("File: ", 0) != 0;
-  }
-
-  static void WaitForMenu(PtySession& s) {
-    ASSERT_TRUE(s.WaitUntil([&] { return MenuShown(s); })) << "no main menu\n" << s.ScreenText();
-  }
-
-  // The highlight bar (bright white on red) is on "  Quit".
-  static bool BarOnQuit(const PtySession& s) {
-    const int row = s.FindRow(kQuitItem);
-    for (int x = 1; row != 0 && x <= 80; ++x) {
-      const CellColours c = s.ColoursAt(x, row);
-      if (c.bg == 4 && c.fg == 15 && s.CharAt(x, row) != U' ') return true;
-    }
-    return false;
-  }
+  std::unique_ptr<PtySession> Start() { return StartProgram(work_.Path()); }
 
   // The viewer is up on `marker`'s file: its status row and the marker line.
   static void WaitForViewer(PtySession& s, const std::string& marker) {
@@ -400,7 +370,7 @@ TEST_F(HostileTest, NothingFromTheFilesReachesTheTerminalAsAControl) {
 
   // Still answering its keys: Quit ends with 0 and the terminal as it was.
   Send(*s, VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(s->WaitUntil([&] { return BarOnQuit(*s); })) << s->ScreenText();
+  ASSERT_TRUE(s->WaitUntil([&] { return MenuWithBarOn(*s, kQuitItem); })) << s->ScreenText();
   Send(*s, VTERM_KEY_ENTER);
   const std::optional<int> code = s->WaitExit();
   ASSERT_TRUE(code.has_value()) << "still running:\n" << s->ScreenText();

@@ -10,72 +10,33 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_support.h"
 #include "e2e/pty_support.h"
-#include "screen/version.h"
 
 namespace inkpeek::testing {
 namespace {
 
-constexpr char32_t kShade = U'\u2592';
-const std::string kMenuTitle = std::string(kProgramTitle) + " " + kProgramVersion;
 const std::string kFirstItem = "View mail by raw mail##.dat";
-const std::string kQuitItem = "  Quit";
 
 class TerminalTest : public ::testing::Test {
  protected:
   std::unique_ptr<PtySession> Start(int cols, int rows, std::vector<std::string> env = {},
                                     bool ignoreHangUp = false) {
     PtyOptions options;
-    options.argv = {INKPEEK_BINARY};
-    options.workDir = demo_.Path();
     options.cols = cols;
     options.rows = rows;
     options.env = std::move(env);
     options.ignoreHangUp = ignoreHangUp;
-    auto session = std::make_unique<PtySession>(options);
-    EXPECT_TRUE(session->Started()) << session->Error();
-    return session;
+    return StartProgram(demo_.Path(), options);
   }
 
   static void WaitForMenu(PtySession& s, bool colour = true) {
     ASSERT_TRUE(s.WaitUntil([&] { return MenuShown(s, colour); })) << s.ScreenText();
   }
 
-  // The row of the highlight bar: the menu row with a cell in bright white on red.
-  static int BarRow(const PtySession& s) {
-    for (int y = 1; y <= 25 && y <= s.Rows(); ++y) {
-      for (int x = 1; x <= 80 && x <= s.Cols(); ++x) {
-        CellColours c = s.ColoursAt(x, y);
-        if (c.bg == 4 && c.fg == 15 && s.CharAt(x, y) != U' ') return y;
-      }
-    }
-    return 0;
-  }
-
-  // The menu is up and drawn to the end: rows go out top to bottom, the shaded corner last.
+  // The menu in colour has its bar; without colours there is none to see.
   static bool MenuShown(const PtySession& s, bool colour = true) {
-    return s.FindRow(kMenuTitle) != 0 && s.FindRow(kQuitItem) != 0 && (!colour || BarRow(s) != 0) &&
-           s.CharAt(80, 25) == kShade;
-  }
-
-  static bool BarOn(const PtySession& s, const std::string& item) {
-    int row = BarRow(s);
-    return row != 0 && s.RowText(row).find(item) != std::string::npos;
-  }
-
-  // Esc moves the bar to Quit, Enter chooses it; the program ends after its closing title screen.
-  static void QuitFromMenu(PtySession& s) {
-    s.SendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(s.WaitUntil([&] { return BarOn(s, kQuitItem); })) << s.ScreenText();
-    s.SendKey(VTERM_KEY_ENTER);
-    std::optional<int> code = s.WaitExit();
-    ASSERT_TRUE(code.has_value()) << "still running:\n" << s.ScreenText();
-    EXPECT_EQ(*code, 0);
-  }
-
-  static void ExpectRestored(const PtySession& s) {
-    EXPECT_FALSE(s.AltScreen()) << "the alternate screen was not left";
-    EXPECT_TRUE(s.CursorVisible()) << "the cursor was left hidden";
+    return testing::MenuShown(s) && (!colour || BarRow(s) != 0);
   }
 
   ScratchDir demo_{std::string(INKPEEK_SOURCE_DIR) + "/demo"};
