@@ -3,31 +3,28 @@
 #include <memory>
 #include <string>
 
+#include "app/guarded_run.h"
 #include "app/main_menu.h"
-#include "host/io_error.h"
 #include "tty/tty_terminal.h"
 
 int main() {
-  std::string error;
-  std::unique_ptr<inkpeek::Terminal> terminal = inkpeek::tty::OpenTtyTerminal(error);
-  if (!terminal) {
-    std::fprintf(stderr, "inkpeek: %s\n", error.c_str());
+  std::unique_ptr<inkpeek::Terminal> terminal;
+  try {
+    std::string error;
+    terminal = inkpeek::tty::OpenTtyTerminal(error);
+    if (!terminal) {
+      std::fprintf(stderr, "inkpeek: %s\n", error.c_str());
+      return 1;
+    }
+  } catch (...) {
+    // Only memory can run out this early; the terminal has not been taken over yet.
+    std::fprintf(stderr, "inkpeek: out of memory\n");
     return 1;
   }
-  int code = 0;
-  {
+  const int code = inkpeek::GuardedRun(*terminal, stderr, [&] {
     auto app = std::make_unique<inkpeek::App>(*terminal);
-    try {
-      code = inkpeek::RunProgram(*app);
-    } catch (const inkpeek::host::IoError& e) {
-      terminal->Restore();
-      std::fprintf(stderr, "Runtime error %d\n", e.code);
-      return e.code;
-    } catch (const inkpeek::InputEnded& e) {
-      terminal->Restore();
-      return e.exitCode;
-    }
-  }
+    return inkpeek::RunProgram(*app);
+  });
   terminal->Restore();
   return code;
 }
