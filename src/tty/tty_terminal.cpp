@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -41,6 +42,9 @@ volatile std::sig_atomic_t gSignal = 0;
 volatile std::sig_atomic_t gResized = 0;
 // A stop sent from outside (kill -TSTP); the key wait gives the terminal back first.
 volatile std::sig_atomic_t gStopAsked = 0;
+// Continued after a stop we did not see coming (SIGSTOP, a whole job stopped): whatever ran
+// meanwhile may have changed the terminal's mode and what it shows.
+volatile std::sig_atomic_t gContinued = 0;
 
 extern "C" void NoteSignal(int signo) {
   gSignal = signo;
@@ -51,10 +55,15 @@ extern "C" void NoteResize(int) {
 extern "C" void NoteStop(int) {
   gStopAsked = 1;
 }
+extern "C" void NoteContinue(int) {
+  gContinued = 1;
+  gResized = 1;
+}
 
 constexpr std::array<int, 3> kTerminatingSignals = {SIGTERM, SIGHUP, SIGINT};
 // Every signal whose handling the terminal changes, given back as it was at the end.
-constexpr std::array<int, 5> kHandledSignals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP};
+constexpr std::array<int, 6> kHandledSignals = {SIGTERM,  SIGHUP,  SIGINT,
+                                                SIGWINCH, SIGTSTP, SIGCONT};
 
 // How long one key read waits before looking at the signal flag again.
 constexpr int kReadSliceMs = 100;
@@ -64,6 +73,10 @@ constexpr int kMaxFailedReads = 3;
 // How long a write to a terminal that takes nothing in is waited for, in slices of this.
 constexpr int kWriteWaitMs = 100;
 constexpr int kMaxWriteWaits = 50;
+
+// Keys typed while the size notice is up wait for the screen to come back; past this many
+// (something pouring bytes in) the rest are dropped.
+constexpr std::size_t kMaxHeldKeys = 4096;
 
 struct SavedSignals {
   std::array<struct sigaction, kHandledSignals.size()> actions{};
@@ -159,13 +172,14 @@ class TtyTerminal final : public Terminal {
   static void Send(const std::string& bytes);
   void Draw(const Screen& screen);
   void ShowNotice();
+  void TakeBackIfContinued();
   void HandleResize();
   void CheckSignal() const;
   void StopIfAsked();
   void NoteFailedRead();
   Fill ReadBytes(int timeoutMs);
   std::optional<Input> Read(int timeoutMs);
-  Input NextInput();
+  std::optional<Input> NextInput();
   std::optional<Key> Decode(Input in);
 
   termios shellMode_;
@@ -181,7 +195,7 @@ class TtyTerminal final : public Terminal {
   int entryCols_ = 0;
   int escDelayMs_ = 25;
   // The entry's strings for taking the terminal over and giving it back.
-  std::string enacs_, smcup_, rmcup_, smkx_, rmkx_, smm_, plainAttrs_, rmir_, margins_;
+  std::string enacs_, smcup_, rmcup_, smkx_, rmkx_, smm_, rmm_, plainAttrs_, rmir_, margins_;
   std::optional<KeyParser> keys_;
   // The screen goes out through our own writer, in one write per update.
   std::optional<ScreenWriter> writer_;
@@ -192,6 +206,7 @@ class TtyTerminal final : public Terminal {
   bool showingNotice_ = false;
   int failedReads_ = 0;
   std::optional<Input> pending_;
+  std::deque<Key> held_;  // typed at the size notice, handed out once the screen is back
   // A file full of BEL bytes must not ring the terminal hundreds of times: one bell a key.
   bool rangSinceKey_ = false;
 };
@@ -207,7 +222,9 @@ TtyTerminal::TtyTerminal(const termios& shellMode, const SavedSignals& before)
   hasAltScreen_ = !smcup_.empty();
   smkx_ = TerminfoString("smkx");
   rmkx_ = TerminfoString("rmkx");
-  smm_ = TerminfoString("smm");
+  // The meta key's mode only where it can be switched off again at the end.
+  rmm_ = TerminfoString("rmm");
+  if (!rmm_.empty()) smm_ = TerminfoString("smm");
   plainAttrs_ = TerminfoString("sgr0");
   if (plainAttrs_.empty())
     plainAttrs_ = TerminfoString("rmacs") + TerminfoString("rmso") + TerminfoString("rmul");
@@ -221,9 +238,12 @@ TtyTerminal::TtyTerminal(const termios& shellMode, const SavedSignals& before)
   keys_.emplace(TerminfoKeySequences(KeyCaps()), utf8_, HighBytes());
   ReadSize();
 
-  SetMode(programMode_);
+  // Everything that allocates comes first: once the mode is set nothing may throw before the
+  // terminal is ours to give back.
   writer_.emplace(ReadTerminalCaps(), Glyphs());
-  Send(TakeOver(true));
+  const std::string takeOver = TakeOver(true);
+  SetMode(programMode_);
+  Send(takeOver);
   InstallSignalHandlers();
 }
 
@@ -283,6 +303,10 @@ void TtyTerminal::InstallSignalHandlers() {
     sa.sa_handler = NoteStop;
     sigaction(SIGTSTP, &sa, nullptr);
   }
+  if (before_.Of(SIGCONT).sa_handler == SIG_DFL) {
+    sa.sa_handler = NoteContinue;
+    sigaction(SIGCONT, &sa, nullptr);
+  }
 }
 
 // The size the terminal reports, dimension by dimension the entry's where it reports none.
@@ -295,8 +319,8 @@ void TtyTerminal::ReadSize() {
 
 // What takes the terminal over: (at the start, the line-drawing set enabled) the alternate
 // screen, the whole screen as the scroll region, no attributes, no insert mode, the margin mode
-// of the entry, the keypad's application mode (and at the start the meta key's), and a cleared
-// screen until the first screen is drawn.
+// of the entry, the keypad's application mode and the meta key's, and a cleared screen until
+// the first screen is drawn.
 std::string TtyTerminal::TakeOver(bool atStart) const {
   std::string out = atStart ? enacs_ : std::string();
   out += smcup_;
@@ -305,18 +329,20 @@ std::string TtyTerminal::TakeOver(bool atStart) const {
   out += rmir_;
   out += margins_;
   out += smkx_;
-  if (atStart) out += smm_;
+  out += smm_;
   out += writer_->Caps().clear;
   return out;
 }
 
 // What gives it back after the writer's Release: the cursor on the bottom line, the normal
-// screen, the tab position counted from the left again, the keypad's normal mode.
+// screen, the tab position counted from the left again, the keypad's and the meta key's normal
+// modes. Every mode TakeOver sets is undone here or by Release.
 std::string TtyTerminal::GiveBack() const {
   std::string out = ExpandTerminfo(writer_->Caps().cup, rows_ - 1, 0);
   out += rmcup_;
   out += '\r';
   out += rmkx_;
+  if (!smm_.empty()) out += rmm_;
   return out;
 }
 
@@ -372,7 +398,26 @@ void TtyTerminal::Present(const Screen& screen) {
   Draw(screen);
 }
 
+// After a stop from outside the shell had the terminal: its mode, the alternate screen and the
+// keypad may all have changed, so the terminal is taken over again and drawn afresh.
+void TtyTerminal::TakeBackIfContinued() {
+  if (gContinued == 0) return;
+  gContinued = 0;
+  if (restored_ || suspended_) return;
+  SetMode(programMode_);
+  ReadSize();
+  // Plain first, so that what the alternate screen saves (the cursor, shown) is what the end
+  // brings back.
+  std::string out;
+  writer_->Release(rows_, out);
+  out += TakeOver(false);
+  Send(out);
+  writer_->Invalidate();
+  redrawAll_ = true;
+}
+
 void TtyTerminal::HandleResize() {
+  TakeBackIfContinued();
   // Terminals reflow on a resize, so everything is drawn again at the new size.
   ReadSize();
   writer_->Invalidate();
@@ -471,26 +516,23 @@ std::optional<TtyTerminal::Input> TtyTerminal::Read(int timeoutMs) {
   }
 }
 
-TtyTerminal::Input TtyTerminal::NextInput() {
-  for (;;) {
-    std::optional<Input> in;
-    if (pending_) {
-      in = pending_;
-      pending_.reset();
-    } else {
-      CheckSignal();
-      StopIfAsked();
-      in = Read(kReadSliceMs);
-      if (!in) continue;
-    }
-    if (in->resize) {
-      HandleResize();
-      continue;
-    }
-    // Keys typed at the size notice would act on a screen the sysop cannot see.
-    if (showingNotice_) continue;
-    return *in;
+// The next key input, or nothing when none came in a slice or a resize was handled instead.
+std::optional<TtyTerminal::Input> TtyTerminal::NextInput() {
+  std::optional<Input> in;
+  if (pending_) {
+    in = pending_;
+    pending_.reset();
+  } else {
+    CheckSignal();
+    StopIfAsked();
+    in = Read(kReadSliceMs);
+    if (!in) return std::nullopt;
   }
+  if (in->resize) {
+    HandleResize();
+    return std::nullopt;
+  }
+  return in;
 }
 
 std::optional<Key> TtyTerminal::Decode(Input in) {
@@ -508,18 +550,39 @@ Key TtyTerminal::ReadKey() {
   rangSinceKey_ = false;
   if (redrawAll_ && havePresented_ && !showingNotice_ && BigEnough()) Draw(last_);
   for (;;) {
-    if (std::optional<Key> key = Decode(NextInput())) return *key;
+    if (!showingNotice_ && !held_.empty()) {
+      const Key key = held_.front();
+      held_.pop_front();
+      return key;
+    }
+    std::optional<Input> in = NextInput();
+    if (!in) continue;
+    std::optional<Key> key = Decode(*in);
+    if (!key) continue;
+    // Keys typed at the size notice would act on a screen the sysop cannot see: they wait,
+    // in order, as a keyboard buffer keeps them.
+    if (showingNotice_) {
+      if (held_.size() < kMaxHeldKeys) held_.push_back(*key);
+      continue;
+    }
+    return *key;
   }
 }
 
 void TtyTerminal::Pause(int ms) {
   auto until = Clock::now() + std::chrono::milliseconds(ms);
-  // Sleeps in slices so that a terminating signal cuts the pause short; keys stay queued.
+  // Sleeps in slices so that a terminating signal cuts the pause short; keys stay queued. A
+  // resize or a continue after a stop is drawn at once, before the pause may end.
   while (gSignal == 0) {
     StopIfAsked();
+    if (gResized != 0) {
+      gResized = 0;
+      HandleResize();
+    }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     if (left.count() <= 0) break;
-    std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(kReadSliceMs)));
+    // poll, unlike a sleep, returns early when a signal comes.
+    poll(nullptr, 0, static_cast<int>(std::min<long long>(left.count(), kReadSliceMs)));
   }
 }
 
@@ -550,6 +613,8 @@ void TtyTerminal::Resume() {
   ReadSize();
   Send(TakeOver(false));
   suspended_ = false;
+  // Taken back already: a continue seen meanwhile needs nothing more.
+  gContinued = 0;
   writer_->Invalidate();
   redrawAll_ = true;
 }
@@ -587,7 +652,14 @@ std::unique_ptr<Terminal> OpenTtyTerminal(std::string& error) {
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != 0) {
     error = std::string("the terminal type \"") + term +
-            "\" (TERM) is unknown or cannot address the cursor; set TERM to your terminal's type";
+            "\" (TERM) is unknown; set TERM to your terminal's type";
+    return nullptr;
+  }
+  // A full screen needs a cursor that can be put anywhere (not so on "dumb").
+  if (TerminfoString("cup").empty()) {
+    del_curterm(cur_term);
+    error = std::string("the terminal type \"") + term +
+            "\" (TERM) cannot address the cursor; set TERM to your terminal's type";
     return nullptr;
   }
   return std::make_unique<TtyTerminal>(shellMode, SaveSignals());

@@ -353,6 +353,11 @@ void PtySession::Resize(int cols, int rows) {
   ioctl(master_, TIOCSWINSZ, &ws);
 }
 
+void PtySession::WriteToScreen(std::string_view bytes) {
+  ReadAvailable();
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
 void PtySession::Signal(int signo) {
   if (pid_ > 0 && !exitCode_) kill(pid_, signo);
 }

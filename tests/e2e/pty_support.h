@@ -84,6 +84,10 @@ class PtySession {
   int CursorX() const { return cursorCol_ + 1; }
   int CursorY() const { return cursorRow_ + 1; }
 
+  // Bytes another program writes to this terminal (the shell while the program is stopped):
+  // they change the screen and never reach the program.
+  void WriteToScreen(std::string_view bytes);
+
   // New window size: the program gets SIGWINCH from the kernel.
   void Resize(int cols, int rows);
   void Signal(int signo);

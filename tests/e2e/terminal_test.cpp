@@ -4,6 +4,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,6 +15,7 @@
 
 #include "e2e/program_support.h"
 #include "e2e/pty_support.h"
+#include "e2e/terminfo_support.h"
 
 namespace inkpeek::testing {
 namespace {
@@ -222,15 +226,173 @@ TEST_F(TerminalTest, LostTerminalEndsTheProgram) {
   }
 }
 
-TEST_F(TerminalTest, UnknownTerminalTypeGivesOneLineAndTouchesNothing) {
-  auto s = Start(80, 25, {"TERM=no-such-terminal-type"});
-  std::optional<int> code = s->WaitExit();
-  ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(*code, 1);
+// An unknown type, and known ones that cannot put the cursor anywhere: one line, exit 1.
+TEST_F(TerminalTest, TerminalTypeThatCannotDrawGivesOneLineAndTouchesNothing) {
+  for (const char* term : {"no-such-terminal-type", "dumb"}) {
+    SCOPED_TRACE(term);
+    auto s = Start(80, 25, {std::string("TERM=") + term});
+    std::optional<int> code = s->WaitExit();
+    ASSERT_TRUE(code.has_value()) << "still running:\n" << s->ScreenText();
+    EXPECT_EQ(*code, 1);
+    const std::string& out = s->RawOutput();
+    EXPECT_NE(out.find(std::string("\"") + term + "\""), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "escape sequences were sent: " << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  }
+}
+
+// Ctrl-C, Ctrl-Z, Ctrl-\\ and Ctrl-S are keys in raw mode: none of them ends, stops or freezes
+// the program. The menu ignores them, so a letter typed after them still chooses its item.
+TEST_F(TerminalTest, ControlKeysThatUsuallySignalAreOrdinaryKeys) {
+  auto s = Start(80, 25);
+  WaitForMenu(*s);
+  s->SendKeys("\x03\x1a\x1c\x13");
+  s->SendKeys("E");
+  ASSERT_TRUE(s->WaitForText("File: ")) << s->ScreenText();
+  EXPECT_FALSE(s->WaitExit(0).has_value());
+  s->SendKey(VTERM_KEY_ESCAPE);
+  QuitFromMenu(*s);
+}
+
+// ---- Every mode set at the start is set back on the way out ----
+
+const std::string kTerm = "xterm-256color";
+
+TEST_F(TerminalTest, EveryModeSetAtStartIsResetOnEveryWayOut) {
+  ASSERT_FALSE(TerminfoOf(kTerm, "smm").empty()) << "the test needs a type with a meta mode";
+  struct Way {
+    const char* name;
+    std::function<void(PtySession&)> leave;
+    int code;
+  };
+  const std::vector<Way> ways = {
+      {"Quit", [](PtySession& s) { QuitFromMenu(s); }, 0},
+      {"SIGTERM", [](PtySession& s) { s.Signal(SIGTERM); }, 128 + SIGTERM},
+      {"SIGHUP", [](PtySession& s) { s.Signal(SIGHUP); }, 128 + SIGHUP},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    auto s = Start(80, 25);
+    WaitForMenu(*s);
+    way.leave(*s);
+    EXPECT_EQ(s->WaitExit(), way.code);
+    const std::string& out = s->RawOutput();
+    EXPECT_NE(out.find(TerminfoOf(kTerm, "smm")), std::string::npos) << "meta mode never set";
+    EXPECT_EQ(ModesLeftSet(out, kTerm), "");
+    ExpectRestored(*s);
+  }
+}
+
+// The editor gets the terminal as the shell had it, and the modes come back after it.
+TEST_F(TerminalTest, EditorGetsTheTerminalWithEveryModeReset) {
+  const std::string editor = demo_.Path() + "/editor.sh";
+  {
+    std::ofstream script(editor);
+    script << "#!/bin/sh\nprintf 'EDITOR-RAN-ON %s\\n' \"$1\"\n";
+  }
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  {
+    std::ofstream cfg(demo_.Path() + "/INKPEEK.CFG", std::ios::binary | std::ios::trunc);
+    cfg << "Ada\r\nBrightwater\r\nBBS\r\nGAME\r\n\r\n\r\n" << editor << "\r\nDemo\r\n\r\n\r\n";
+  }
+  auto s = Start(80, 25);
+  WaitForMenu(*s);
+  s->SendKeys("E");
+  ASSERT_TRUE(s->WaitForText("File: ")) << s->ScreenText();
+  const std::size_t before = s->RawOutput().size();
+  s->SendKeys("E");
+  ASSERT_TRUE(s->WaitUntil([&] {
+    const std::size_t at = s->RawOutput().find("EDITOR-RAN-ON", before);
+    return at != std::string::npos &&
+           s->RawOutput().find(TerminfoOf(kTerm, "smcup"), at) != std::string::npos &&
+           s->FindRow("File: ") != 0;
+  })) << s->ScreenText();
   const std::string& out = s->RawOutput();
-  EXPECT_NE(out.find("no-such-terminal-type"), std::string::npos) << out;
-  EXPECT_EQ(out.find('\x1b'), std::string::npos) << "escape sequences were sent: " << out;
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  const std::size_t ran = out.find("EDITOR-RAN-ON", before);
+  EXPECT_EQ(ModesLeftSet(std::string_view(out).substr(0, ran), kTerm), "");
+  EXPECT_NE(out.find(TerminfoOf(kTerm, "smm"), ran), std::string::npos)
+      << "meta mode not set again after the editor";
+  s->SendKey(VTERM_KEY_ESCAPE);
+  QuitFromMenu(*s);
+}
+
+// ---- The pauses of the title screen ----
+
+// The title screen, not the menu: it shows while the program pauses at the start and the end.
+bool TitleShown(const PtySession& s) {
+  return s.FindRow("Version 1.1") != 0 && s.FindRow(kQuitItem) == 0;
+}
+
+struct PauseCase {
+  const char* name;
+  bool closing;  // the pause before the end, else the one at the start
+  bool stop;     // stopped and continued (fg), else resized
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PauseRedrawTest : public TerminalTest, public ::testing::WithParamInterface<PauseCase> {};
+
+// Something wipes the screen while the title is shown (the shell, while the program stands
+// stopped; a terminal that clears on a resize); the title must be back before the pause ends,
+// that is before the menu or the shell's screen replaces it.
+TEST_P(PauseRedrawTest, TitleIsDrawnAgainAtOnce) {
+  const PauseCase& c = GetParam();
+  auto s = Start(80, 25);
+  if (c.closing) {
+    WaitForMenu(*s);
+    s->SendKey(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(s->WaitUntil([&] { return BarOn(*s, kQuitItem); })) << s->ScreenText();
+    s->SendKey(VTERM_KEY_ENTER);
+  }
+  ASSERT_TRUE(s->WaitUntil([&] { return TitleShown(*s); })) << s->ScreenText();
+  if (c.stop) s->Signal(SIGSTOP);
+  s->WriteToScreen("\x1b[H\x1b[2J$ fg\r\n");
+  ASSERT_FALSE(TitleShown(*s));
+  if (c.stop) {
+    s->Signal(SIGCONT);
+  } else {
+    s->Resize(90, 28);
+  }
+  // What comes first: the title again, or what follows the pause.
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return TitleShown(*s) || MenuShown(*s) || !s->AltScreen() || s->WaitExit(0).has_value();
+  })) << s->ScreenText();
+  EXPECT_TRUE(TitleShown(*s)) << s->ScreenText();
+  if (c.closing) {
+    EXPECT_EQ(s->WaitExit(), 0);
+    ExpectRestored(*s);
+  } else {
+    WaitForMenu(*s);
+    QuitFromMenu(*s);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, PauseRedrawTest,
+                         ::testing::Values(PauseCase{"StartResized", false, false},
+                                           PauseCase{"StartStoppedAndContinued", false, true},
+                                           PauseCase{"ClosingResized", true, false},
+                                           PauseCase{"ClosingStoppedAndContinued", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Keys typed while the terminal is too small wait for the screen to come back, in order.
+TEST_F(TerminalTest, KeysTypedAtTheSizeNoticeArriveOnceTheScreenIsBack) {
+  auto s = Start(80, 25);
+  WaitForMenu(*s);
+  s->Resize(80, 24);
+  ASSERT_TRUE(s->WaitForText("Enlarge the window")) << s->ScreenText();
+  // End then Up: the bar on the item above Quit. Up then End would leave it on Quit.
+  s->SendKey(VTERM_KEY_END);
+  s->SendKey(VTERM_KEY_UP);
+  // Time for the program to read the keys while the notice is still up.
+  s->Pump(300);
+  ASSERT_NE(s->FindRow("Enlarge the window"), 0) << s->ScreenText();
+  s->Resize(80, 25);
+  EXPECT_TRUE(s->WaitUntil([&] { return MenuShown(*s) && BarOn(*s, "Select game to View!"); }))
+      << s->ScreenText();
+  QuitFromMenu(*s);
 }
 
 }  // namespace
