@@ -2,10 +2,13 @@
 // screen, a full disk during a post, files and directories that go away or cannot be read
 // while they are shown. The sysop always sees the program's own screens or its run-time error
 // report, and the terminal is given back as it was.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +21,7 @@
 
 #include "e2e/program_support.h"
 #include "e2e/pty_support.h"
+#include "e2e/terminfo_support.h"
 
 namespace inkpeek::testing {
 namespace {
@@ -195,6 +199,37 @@ TEST_F(FaultsTest, FullDiskDuringPostIsRuntimeError101AndTheOldBoardStays) {
   ExpectRestored(*s);
   EXPECT_EQ(Read(game_ / "DARKBAR.TXT"), board_);
   EXPECT_EQ(TempFilesUnder(root_), std::vector<std::string>{});
+}
+
+// ---- Running out of memory ----
+
+// AddressSanitizer reserves terabytes of address space up front; under a small address-space
+// limit its program does not start at all.
+bool AddressSanitized() {
+  return dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
+}
+
+TEST_F(FaultsTest, OutOfMemoryRestoresTheTerminalAndSaysSoInOneLine) {
+  if (AddressSanitized()) GTEST_SKIP() << "an address-space limit stops a sanitized program";
+  // A daily log far larger than the 256 MB the program may map (sparse: it takes no disk).
+  fs::resize_file(game_ / "LOGNOW.TXT", std::uintmax_t{1} << 30);
+  auto s = Start({"/bin/sh", "-c", "ulimit -v 262144 && exec \"$0\"", INKPEEK_BINARY});
+  WaitForMenu(*s);
+  s->SendKeys("E");
+  const std::optional<int> code = s->WaitExit();
+  ASSERT_TRUE(code.has_value()) << "still running:\n" << s->ScreenText();
+  EXPECT_EQ(*code, 1);
+  ExpectRestored(*s);
+  const std::string& out = s->RawOutput();
+  EXPECT_EQ(ModesLeftSet(out, "xterm-256color"), "");
+  // The line comes after the terminal is given back, and it is the only one.
+  const std::size_t line = out.find("inkpeek: out of memory\r\n");
+  ASSERT_NE(line, std::string::npos)
+      << out.substr(out.size() - std::min<std::size_t>(out.size(), 300));
+  const std::size_t leftAltScreen = out.rfind(TerminfoOf("xterm-256color", "rmcup"));
+  ASSERT_NE(leftAltScreen, std::string::npos);
+  EXPECT_LT(leftAltScreen, line);
+  EXPECT_EQ(out.find('\n', line), out.size() - 1) << out.substr(line);
 }
 
 // ---- Files that go away or cannot be read ----
