@@ -42,6 +42,18 @@ std::string UpperCaseAscii(std::string_view text) {
   return out;
 }
 
+std::string GamePathToSave(std::string_view path) {
+  std::string upper = UpperCaseAscii(path);
+  if (upper == path) return upper;
+  const host::FileStamp typed = host::StampOf(path);
+  if (!typed.exists) return upper;
+  // The same device and inode is the same place, whatever the spelling.
+  const host::FileStamp shouted = host::StampOf(upper);
+  const bool same =
+      shouted.exists && shouted.device == typed.device && shouted.inode == typed.inode;
+  return same ? upper : std::string(path);
+}
+
 void LoadConfig(ProgramConfig& config) {
   if (!host::FileExists(kConfigFileName)) return;
   std::string data;
@@ -68,7 +80,7 @@ void SaveConfig(const ProgramConfig& config) {
   std::string out;
   ProgramConfig copy = config;
   ForEachField(copy, [&](auto& field, bool isPath) {
-    out += isPath ? UpperCaseAscii(field.view()) : field.str();
+    out += isPath ? GamePathToSave(field.view()) : field.str();
     out += "\r\n";
   });
   host::ReplaceFile(kConfigFileName, out);

@@ -15,6 +15,10 @@ void LoadConfig(ProgramConfig& config);
 void SaveConfig(const ProgramConfig& config);
 // Every byte a-z turned into A-Z; all other bytes unchanged.
 std::string UpperCaseAscii(std::string_view text);
+// A game path as SaveConfig writes it: upper-cased, unless `path` names an existing file or
+// directory that the upper-cased path does not (a case-sensitive file system holding both
+// `Lord` and `LORD`); then as given.
+std::string GamePathToSave(std::string_view path);
 // A configuration is present when INKPEEK.CFG exists in the working directory.
 bool ConfigPresent();
 

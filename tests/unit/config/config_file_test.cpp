@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/io_error.h"
@@ -159,6 +160,60 @@ TEST(UpperCaseAsciiTest, OnlyAsciiLettersChange) {
   const std::string out = config::UpperCaseAscii(in);
   EXPECT_EQ(out, "AZ AZ `{@[ C:\\L\xF6RD \x84\x82\xE1 09");
   EXPECT_EQ(config::UpperCaseAscii(std::string("a\0b", 3)), std::string("A\0B", 3));
+}
+
+// On a case-sensitive file system the upper-cased path may be another directory than the game.
+TEST(GamePathToSaveTest, KeptAsTypedOnlyWhereUpperCaseWouldNameSomethingElse) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> dirs;
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> links;  // link, target
+    std::string typed;
+    std::string saved;
+  };
+  const std::vector<Case> cases = {
+      {"both spellings: the game's", {"Lord", "LORD"}, {}, {}, "Lord", "Lord"},
+      {"both spellings: the upper one", {"Lord", "LORD"}, {}, {}, "LORD", "LORD"},
+      // "lord" is found as LORD, the first match in byte order: the same place either way.
+      {"both spellings: neither", {"Lord", "LORD"}, {}, {}, "lord", "LORD"},
+      {"a trailing separator", {"Lord", "LORD"}, {}, {}, "Lord/", "Lord/"},
+      {"a relative path", {"Lord", "LORD"}, {}, {}, "./Lord", "./Lord"},
+      {"a deeper component, DOS separators",
+       {"bbs/Lord", "bbs/LORD"},
+       {},
+       {},
+       "bbs\\Lord",
+       "bbs\\Lord"},
+      {"a file of the upper-cased name", {"Lord"}, {"LORD"}, {}, "Lord", "Lord"},
+      {"only one spelling", {"Lord"}, {}, {}, "Lord", "LORD"},
+      {"the upper-cased name links to the game", {"Lord"}, {}, {{"LORD", "Lord"}}, "Lord", "LORD"},
+      {"nothing there", {}, {}, {}, "new/game", "NEW/GAME"},
+      {"the default text",
+       {},
+       {},
+       {},
+       "FULL path to the first LORD game",
+       "FULL PATH TO THE FIRST LORD GAME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WorkingDir here{dir.path()};
+    for (const std::string& d : c.dirs) dir.MakeDir(d);
+    for (const std::string& f : c.files) dir.WriteFile(f, "x");
+    for (const auto& [link, target] : c.links) fs::create_directory_symlink(target, link);
+    EXPECT_EQ(config::GamePathToSave(c.typed), c.saved);
+  }
+  // An absolute path whose leading components are lower case on disk.
+  TempDir dir;
+  dir.MakeDir("Lord");
+  dir.MakeDir("LORD");
+  EXPECT_EQ(config::GamePathToSave(dir.PathOf("Lord")), dir.PathOf("Lord"));
+  TempDir lone;
+  lone.MakeDir("Lord");
+  EXPECT_EQ(config::GamePathToSave(lone.PathOf("Lord")),
+            config::UpperCaseAscii(lone.PathOf("Lord")));
 }
 
 bool CanCreateFileIn(const std::string& dir) {

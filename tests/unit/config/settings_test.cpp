@@ -259,6 +259,33 @@ TEST_F(SettingsTest, EscWithNothingChangedStillWritesTheFile) {
   EXPECT_EQ(ReadConfig(), CrLfText(std::vector<std::string>(10)));
 }
 
+// The game in `Lord` beside another directory `LORD`: leaving the settings, with the path kept
+// from the file or typed again, must not switch the game to `LORD`.
+TEST_F(SettingsTest, AGamePathWhoseUpperCaseIsAnotherDirectoryIsSavedAsTyped) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+  };
+  const std::vector<Case> cases = {
+      {"Esc at once", {kEsc}},
+      {"typed again", Join({Keys("2Lord"), {kEnter, kEsc}})},
+  };
+  dir.MakeDir("Lord");
+  dir.MakeDir("LORD");
+  dir.MakeDir("g2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.WriteFile("INKPEEK.CFG", CrLfText({"Seth", "Able", "Dragon", "Lord", "g2", "", "vi", "Main",
+                                           "Second", ""}));
+    config::LoadConfig(app.config);
+    term.Add(c.keys);
+    config::SettingsScreen(app.kit, app.DirectWriteColours, app.config);
+    EXPECT_EQ(ReadConfig(),
+              CrLfText({"Seth", "Able", "Dragon", "Lord", "G2", "", "vi", "Main", "Second", ""}));
+    EXPECT_EQ(app.config.Games[0].Path, "Lord");
+  }
+}
+
 class SelectGameTest : public SettingsTest {};
 
 TEST_F(SelectGameTest, OnlyOneTwoOrThreeLeave) {
