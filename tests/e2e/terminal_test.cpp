@@ -16,6 +16,7 @@
 #include "e2e/program_support.h"
 #include "e2e/pty_support.h"
 #include "e2e/terminfo_support.h"
+#include "screen/version.h"
 
 namespace inkpeek::testing {
 namespace {
@@ -320,7 +321,7 @@ TEST_F(TerminalTest, EditorGetsTheTerminalWithEveryModeReset) {
 
 // The title screen, not the menu: it shows while the program pauses at the start and the end.
 bool TitleShown(const PtySession& s) {
-  return s.FindRow("Version 1.1") != 0 && s.FindRow(kQuitItem) == 0;
+  return s.FindRow(std::string("Version ") + kProgramVersion) != 0 && s.FindRow(kQuitItem) == 0;
 }
 
 struct PauseCase {
