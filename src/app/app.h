@@ -2,6 +2,7 @@
 // Program-wide state: the one composition of what the layers below keep for the whole run.
 // Each screen is handed only the parts it uses; nothing below app/ includes this header.
 #include "config/config_types.h"
+#include "game/board_post.h"
 #include "render/render_state.h"
 #include "screen/short_string.h"
 #include "screen/version.h"
@@ -17,6 +18,7 @@ struct App : config::Session {
   int MenuChoice = 1;
   render::DirectColours DirectWriteColours;
   render::AnsiState ansi;
+  game::KeptMessage keptPost;
 };
 
 }  // namespace inkpeek

@@ -32,7 +32,7 @@ Outcome ViewGameText(App& app, const char* name, bool board, bool garden) {
   const std::string_view editor = app.config.EditorPath.view();
   if (board) {
     viewer::ViewTextFile(app.kit, file, editor, [&app, &file, garden] {
-      game::PostToBoard(app.kit, app.DirectWriteColours, file, garden);
+      game::PostToBoard(app.kit, app.DirectWriteColours, file, garden, app.keptPost);
     });
   } else {
     viewer::ViewTextFile(app.kit, file, editor);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <thread>
 
 #include "host/files.h"
 #include "host/io_error.h"
@@ -45,8 +47,16 @@ constexpr int kGardenSenderColumns = 20;
 constexpr int kPaddedSenderMax = 80;
 constexpr std::uint8_t kFieldFill = 176;
 
-// How often a board that keeps changing under us is read again before it is written anyway.
-constexpr int kRewriteAttempts = 20;
+// A board changed less than this before it was read may be half rewritten by the game.
+constexpr std::int64_t kSettledMs = 200;
+// How long a board changed less than kSettledMs ago is watched for being rewritten rather than
+// added to.
+constexpr int kWatchMs = 10;
+// After the swap, how long the old board must stay unchanged before it is read for lines the
+// game was still writing into it.
+constexpr int kLateWritesSettleMs = 20;
+// At least this long to carry such lines over to the new board.
+constexpr std::chrono::milliseconds kCarryPatience{500};
 
 const std::string kCrLf = "\r\n";
 
@@ -81,25 +91,206 @@ std::string BuildBoard(const std::vector<std::string>& lines, bool garden, std::
   return out;
 }
 
-void RewriteBoard(std::string_view file, bool garden, std::string_view sender,
-                  std::string_view message) {
-  for (int attempt = 1;; ++attempt) {
-    const bool lastAttempt = attempt == kRewriteAttempts;
-    // The stamp before the read: any change after it, even during the read, is caught at
-    // the rename and the board is read again.
-    const host::FileStamp stamp = host::StampOf(file);
-    std::vector<std::string> lines;
-    if (stamp.exists) {
-      try {
-        lines = host::ReadTextLines(file, kBoardLineMax);
-      } catch (const host::IoError& error) {
-        // Removed between the stamp and the read: start again from what is there now.
-        if (error.code != host::kFileNotFound || lastAttempt) throw;
-        continue;
+namespace {
+
+std::string_view LastComponent(std::string_view name) {
+  const std::size_t sep = name.find_last_of("/\\");
+  return sep == std::string_view::npos ? name : name.substr(sep + 1);
+}
+
+bool HasControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 32; });
+}
+
+// Why the sender or the message cannot go on the board; empty when they can.
+std::string Unfit(bool garden, std::string_view sender, std::string_view message) {
+  const auto width = static_cast<std::size_t>(garden ? kGardenMessageWidth : kTavernMessageWidth);
+  if (sender.empty()) return "the sender is empty";
+  if (sender.size() > kBoardLineMax) return "the sender is longer than 110 characters";
+  if (HasControl(sender)) return "the sender holds a control character";
+  if (message.empty()) return "the message is empty";
+  if (message.size() > width) {
+    return "the message is longer than " + std::to_string(width) + " characters";
+  }
+  if (HasControl(message)) return "the message holds a control character";
+  return {};
+}
+
+std::string ErrorText(int code) {
+  switch (code) {
+    case host::kFileNotFound:
+      return "it was not found";
+    case host::kPathNotFound:
+      return "its directory was not found";
+    case host::kTooManyOpenFiles:
+      return "too many files are open";
+    case host::kAccessDenied:
+      return "access was denied";
+    case host::kDiskReadError:
+      return "it could not be read";
+    default:
+      return "it could not be written";
+  }
+}
+
+// The lines of `replaced` (the old board as it ended up) that the new board, built from
+// `known`, does not hold: whatever comes after the longest run of known lines that it starts
+// with (the game may have dropped its oldest lines too). Nothing is dropped for doubt: a line
+// that cannot be matched is carried.
+std::vector<std::string> LateLines(std::string_view known, std::string_view replaced) {
+  std::vector<std::string> late;
+  const bool knownEndsLine = known.empty() || known.back() == '\n' || known.back() == '\r';
+  if (knownEndsLine && replaced.substr(0, known.size()) == known) {
+    late = host::SplitTextLines(replaced.substr(known.size()), kBoardLineMax);
+  } else {
+    const std::vector<std::string> had = host::SplitTextLines(known, kBoardLineMax);
+    const std::vector<std::string> now = host::SplitTextLines(replaced, kBoardLineMax);
+    std::size_t from = now.size();
+    for (std::size_t j = 0; j <= had.size(); ++j) {
+      const std::size_t overlap = std::min(had.size() - j, now.size());
+      if (std::equal(had.begin() + static_cast<std::ptrdiff_t>(j),
+                     had.begin() + static_cast<std::ptrdiff_t>(j + overlap), now.begin())) {
+        from = overlap;
+        break;
       }
     }
-    const std::string bytes = BuildBoard(lines, garden, sender, message);
-    if (host::ReplaceFile(file, bytes, lastAttempt ? nullptr : &stamp)) return;
+    late.assign(now.begin() + static_cast<std::ptrdiff_t>(from), now.end());
+  }
+  std::erase_if(late, [](const std::string& line) { return line.empty(); });
+  return late;
+}
+
+using Clock = std::chrono::steady_clock;
+using Kind = host::FileSnapshot::Kind;
+
+// A read of the board that a rewrite may be built from, or nothing while the board does not
+// hold still. A board changed a moment ago may be half rewritten by the game: it is taken only
+// when, watched for a while, it was only added to, and a second read starts with the first.
+std::optional<host::FileSnapshot> StillRead(std::string_view board, PostOutcome& out) {
+  ++out.reads;
+  host::FileSnapshot first = host::TakeSnapshot(board);
+  if (first.kind() != Kind::kFile) return first;
+  if (!first.steady()) return std::nullopt;
+  if (first.ageMs() >= kSettledMs) return first;
+  // Just emptied: the game truncated it and is about to write it again.
+  if (first.bytes().empty()) return std::nullopt;
+  if (!host::OnlyGrowsFor(first, kWatchMs)) return std::nullopt;
+  ++out.reads;
+  host::FileSnapshot second = host::TakeSnapshot(board);
+  if (second.kind() != Kind::kFile || !second.steady() ||
+      !std::string_view(second.bytes()).starts_with(first.bytes())) {
+    return std::nullopt;
+  }
+  return second;
+}
+
+enum class Rewrite { kDone, kBusy, kDirectory };
+
+struct Rewritten {
+  Rewrite status = Rewrite::kBusy;
+  host::RewriteResult result;
+  std::string known;  // the board bytes the new board holds the lines of
+};
+
+// Rewrites the board with `build` (the board's bytes in, the new board out), safely, reading it
+// again until it holds still or `deadline` passes.
+template <typename Build>
+Rewritten RewriteWhenStill(std::string_view board, Build build, Clock::time_point deadline,
+                           PostOutcome& out) {
+  host::RewriteOptions options;
+  options.inPlaceWhenNoTemporary = true;
+  options.settleMs = kLateWritesSettleMs;
+  std::chrono::milliseconds pause{1};
+  for (;;) {
+    const std::optional<host::FileSnapshot> read = StillRead(board, out);
+    if (read && read->kind() == Kind::kDirectory) return {Rewrite::kDirectory, {}, {}};
+    if (read) {
+      Rewritten done;
+      done.result = host::RewriteIfUnchanged(board, *read, build(read->bytes()), options);
+      if (done.result.status != host::RewriteResult::Status::kChanged) {
+        done.status = Rewrite::kDone;
+        done.known = read->bytes() + done.result.appended;
+        if (done.result.status == host::RewriteResult::Status::kReplacedInPlace) {
+          out.inPlace = true;
+        }
+        return done;
+      }
+    }
+    if (Clock::now() >= deadline) return {};
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(16));
+  }
+}
+
+std::string LinesText(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) AddLine(bytes, line);
+  return bytes;
+}
+
+}  // namespace
+
+PostOutcome WritePost(std::string_view board, bool garden, std::string_view sender,
+                      std::string_view message, const PostPatience& patience) {
+  PostOutcome out;
+  out.board = std::string(board);
+  const std::string nothing = "Nothing was posted to " + std::string(LastComponent(board)) + ": ";
+  if (const std::string why = Unfit(garden, sender, message); !why.empty()) {
+    out.status = PostStatus::kUnfit;
+    out.reason = nothing + why + ".";
+    return out;
+  }
+  try {
+    Rewritten done = RewriteWhenStill(
+        board,
+        [&](std::string_view bytes) {
+          return BuildBoard(host::SplitTextLines(bytes, kBoardLineMax), garden, sender, message);
+        },
+        Clock::now() + patience.retryFor, out);
+    if (done.status == Rewrite::kDirectory) {
+      out.status = PostStatus::kNotAFile;
+      out.reason = nothing + "it is a directory.";
+      return out;
+    }
+    if (done.status == Rewrite::kBusy) {
+      out.status = PostStatus::kBoardBusy;
+      out.reason = nothing + "the game kept changing it.";
+      return out;
+    }
+    out.status = PostStatus::kPosted;
+    // Lines the game was still writing into the old board: added to the new one the same safe
+    // way (the game may be rewriting that one by now), until a rewrite finds none.
+    const auto carryDeadline = Clock::now() + kCarryPatience;
+    for (;;) {
+      out.carriedLines +=
+          static_cast<int>(host::SplitTextLines(done.result.appended, kBoardLineMax).size());
+      if (!done.result.replaced) break;
+      const std::vector<std::string> late = LateLines(done.known, *done.result.replaced);
+      if (late.empty()) break;
+      out.carriedLines += static_cast<int>(late.size());
+      const std::string add = LinesText(late);
+      done = RewriteWhenStill(
+          board,
+          [&add](std::string_view bytes) {
+            std::string all(bytes);
+            if (!all.empty() && all.back() != '\n' && all.back() != '\r') all.append(kCrLf);
+            return all + add;
+          },
+          carryDeadline, out);
+      if (done.status != Rewrite::kDone) {
+        // Better added unchecked than lost.
+        host::AppendToFile(board, add);
+        break;
+      }
+    }
+    return out;
+  } catch (const host::IoError& error) {
+    out.status = PostStatus::kIoError;
+    out.ioError = error.code;
+    out.reason =
+        nothing + ErrorText(error.code) + " (run-time error " + std::to_string(error.code) + ").";
+    return out;
   }
 }
 
@@ -146,28 +337,50 @@ void ChooseSender(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
 void EnterMessage(ui::Kit& kit, render::DirectColours& colours, bool garden, BoardPost& post) {
   kit.console.SetWindow(1, 1, kScreenCols, kScreenRows);
   kit.console.ClearWindow();
-  std::string buffer;
+  std::string buffer = post.Message.str();
   colours.bg = 1;
   kit.console.MoveCursor(1, 3);
   render::WriteColouredDirect(kit, colours, "`%Enter whatever you have to say below:");
   kit.field.fill = kFieldFill;
   const int width = garden ? kGardenMessageWidth : kTavernMessageWidth;
-  ui::ReadField(kit, 1, 5, width, "", 0, buffer);
-  if (buffer.empty()) {
+  // Esc leaves the field's text as it was, which is a kept message when one was offered.
+  const bool entered = ui::ReadField(kit, 1, 5, width, "", 0, buffer);
+  if (!entered || buffer.empty()) {
     post.aborted = true;
+    post.emptied = entered;
   } else {
     post.Message = buffer;
   }
 }
 
-void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view file, bool garden) {
+void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view file, bool garden,
+                 KeptMessage& kept) {
+  // Read before any choosing, so that a board that cannot be read ends the program at once; one
+  // that has gone (or is no file) is posted to as a missing board. What is written is built from
+  // a fresh read made right before the rewrite.
+  host::TakeSnapshot(file);
   BoardPost post;
-  // Read before any choosing, so that a board that cannot be read ends the program at once.
-  // What is written is built from a fresh read made right before the rewrite.
-  host::ReadTextLines(file, kBoardLineMax);
+  if (kept.board == file) post.Message = kept.message;
   ChooseSender(kit, colours, garden, post);
-  if (post.aborted) return;
-  RewriteBoard(file, garden, post.Sender, post.Message);
+  if (post.aborted) {
+    if (post.emptied) kept.board.clear();
+    return;
+  }
+  const PostOutcome outcome = WritePost(file, garden, post.Sender, post.Message);
+  if (outcome.posted()) {
+    if (kept.board == file) kept.board.clear();
+    return;
+  }
+  if (outcome.status == PostStatus::kIoError) throw host::IoError{outcome.ioError};
+  kept.board = std::string(file);
+  kept.message = post.Message;
+  std::string text = " " + outcome.reason;
+  constexpr std::string_view kPressAKey = " Press a key! ";
+  const std::size_t room = static_cast<std::size_t>(kScreenCols) - 2 - kPressAKey.size();
+  text.resize(std::min(text.size(), room));
+  text += kPressAKey;
+  const int x = (kScreenCols - static_cast<int>(text.size()) - 2) / 2 + 1;
+  kit.MessageBox(x, 11, 15, 4, 2, text);
 }
 
 }  // namespace inkpeek::game

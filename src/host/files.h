@@ -48,7 +48,8 @@ struct DirEntry {
 
 // The entries of directory `dir` whose names match `mask` (directories only when
 // `includeDirs`, and then all of them whatever the mask, so that a picker can walk the tree;
-// "." never, ".." when `includeDirs` and `dir` is not the root).
+// "." never, ".." when `includeDirs` and `dir` is not the root, never a temporary file of a
+// replace).
 // In directory order. Returns false when the directory cannot be read.
 bool ListDirectory(std::string_view dir, std::string_view mask, bool includeDirs,
                    std::vector<DirEntry>& out);
@@ -75,11 +76,96 @@ FileStamp StampOf(std::string_view name);
 
 // Replaces the file safely: writes a temporary file in the same directory, flushes and syncs it,
 // gives it the old file's mode (and owner where allowed), renames it over the old one and syncs
-// the directory. When `expected` is given and the file no longer matches it just before the
-// rename, nothing is replaced, the temporary file is removed and false is returned.
-// Failures throw IoError (101 on a write error, 5 when denied, 3 when the directory is missing)
-// and leave the old file whole and no temporary file behind.
-bool ReplaceFile(std::string_view name, std::string_view contents,
-                 const FileStamp* expected = nullptr);
+// the directory. Failures throw IoError (101 on a write error, 5 when denied, 3 when the
+// directory is missing) and leave the old file whole and no temporary file behind.
+void ReplaceFile(std::string_view name, std::string_view contents);
+
+// The name of a temporary file of a replace: ".inkpeek.<pid>.<six characters>". The file lists
+// do not show such names; a replace in a directory first removes the ones there that no live
+// process is writing (left by a run that was killed).
+bool IsReplaceTempName(std::string_view name);
+
+// A file as read for a rewrite, kept open until the rewrite is done, so that what another
+// program writes into it meanwhile can still be read after it has been replaced.
+class FileSnapshot {
+ public:
+  enum class Kind { kMissing, kFile, kDirectory, kOther };  // kOther: a FIFO, device or socket
+
+  FileSnapshot() = default;
+  FileSnapshot(FileSnapshot&& other) noexcept;
+  FileSnapshot& operator=(FileSnapshot&& other) noexcept;
+  FileSnapshot(const FileSnapshot&) = delete;
+  FileSnapshot& operator=(const FileSnapshot&) = delete;
+  ~FileSnapshot();
+
+  Kind kind() const { return kind_; }
+  // The whole file (kFile only).
+  const std::string& bytes() const { return bytes_; }
+  // Nothing about the file changed while it was read: its bytes are one version of it.
+  bool steady() const { return steady_; }
+  // How long before the read the file was last changed, by the host's clock, in milliseconds.
+  std::int64_t ageMs() const { return ageMs_; }
+
+ private:
+  friend FileSnapshot TakeSnapshot(std::string_view name);
+  friend struct SnapshotAccess;
+  friend bool OnlyGrowsFor(const FileSnapshot& basis, int ms);
+  Kind kind_ = Kind::kMissing;
+  std::string bytes_;
+  bool steady_ = true;
+  std::int64_t ageMs_ = 0;
+  int fd_ = -1;  // kFile: the file read
+  std::string path_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+};
+
+// Reads `name` for a rewrite. A missing file, a directory, a FIFO or a device is reported by its
+// kind without being read (a FIFO is never opened); a file that cannot be read throws IoError.
+FileSnapshot TakeSnapshot(std::string_view name);
+
+// Watches the file `basis` read for `ms` milliseconds: true when meanwhile it was only ever
+// added to, never made shorter and never replaced under its name (a game appending to a board
+// rather than rewriting it).
+bool OnlyGrowsFor(const FileSnapshot& basis, int ms);
+
+struct RewriteOptions {
+  // A directory that cannot hold a temporary file, around a file we may write: the file is
+  // written over in place, flushed and synced (a crash in the middle leaves it torn).
+  bool inPlaceWhenNoTemporary = false;
+  // After the swap, how long the replaced file must stay unchanged before it is read for what a
+  // writer that still had it open added.
+  int settleMs = 10;
+};
+
+struct RewriteResult {
+  enum class Status {
+    kReplaced,         // the new file is in place, swapped in whole
+    kReplacedInPlace,  // written over the old file (RewriteOptions::inPlaceWhenNoTemporary)
+    kChanged,          // the file is no longer what the snapshot read: nothing was written
+  };
+  Status status = Status::kChanged;
+  // Whole lines another writer appended after the snapshot and before the swap: the new file
+  // holds them, as they were written, after `contents`.
+  std::string appended;
+  // The file that was replaced, read once it held still after the swap: when it holds more than
+  // the snapshot plus `appended`, a writer that had it open added that too late for the new
+  // file. Nothing when no regular file was replaced.
+  std::optional<std::string> replaced;
+};
+
+// Replaces `name` by `contents` as ReplaceFile does, provided it is still the file `basis` read:
+// the same file with the same bytes or, when those end with a line end, with whole lines
+// appended (which the new file then takes over). The check is made after the new file is synced
+// and right before it is swapped in (where the host can swap two names atomically, the old file
+// is kept under the temporary name for the read of `replaced`). A missing `basis` must still be
+// missing. A FIFO or device at the name is replaced by the new file without being opened.
+// Failures throw IoError as ReplaceFile does; kChanged leaves everything as it was.
+RewriteResult RewriteIfUnchanged(std::string_view name, const FileSnapshot& basis,
+                                 std::string_view contents, const RewriteOptions& options = {});
+
+// Adds `bytes` at the end of the file (created when missing), in one write, synced. Throws
+// IoError.
+void AppendToFile(std::string_view name, std::string_view bytes);
 
 }  // namespace inkpeek::host

@@ -62,9 +62,7 @@ std::string Expected(int round) {
 int TempFilesIn(const std::string& dir) {
   int count = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename().string().rfind(".inkpeek.", 0) != 0) continue;
-    ++count;
-    fs::remove(entry.path());
+    count += entry.path().filename().string().rfind(".inkpeek.", 0) == 0;
   }
   return count;
 }
@@ -115,6 +113,7 @@ TEST(ConfigSaveKillTest, FileIsAlwaysTheOldOrTheNewBytes) {
     sawOld += isOld;
     sawNew += isNew;
     if (isNew) current = round;
+    // Each save first removes what the killed one before it left: never more than one.
     const int temps = TempFilesIn(dir.path());
     if (WIFEXITED(status)) {
       ++finished;
@@ -126,12 +125,17 @@ TEST(ConfigSaveKillTest, FileIsAlwaysTheOldOrTheNewBytes) {
       strays += temps;
     }
   }
+  // The next save leaves none behind.
+  ASSERT_GE(RunToEnd(kRounds + 1), 0);
+  EXPECT_EQ(TempFilesIn(dir.path()), 0);
+  EXPECT_EQ(dir.ReadFile(kConfigFileName), Expected(kRounds + 1));
   // Both outcomes must have come up, or the kills missed the save altogether.
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 0);
   std::printf(
       "config kill test: save takes up to %ld us, kills within %d us; %d rounds: file old %d, "
-      "new %d; saves finished before the kill %d; temporary files left by killed ones %d\n",
+      "new %d; saves finished before the kill %d; rounds that found a killed one's temporary file "
+      "%d, none after the next save\n",
       slowestUs, windowUs, kRounds, sawOld, sawNew, finished, strays);
 }
 

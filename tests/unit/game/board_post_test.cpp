@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ namespace inkpeek::game {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Alt;
 using testing::CrLfText;
 using testing::FindOnRow;
 using testing::kDown;
@@ -202,7 +205,8 @@ PostResult Post(
   if (hook) term.beforeKey = [&](std::size_t i, const Screen& s) { hook(i, s, path); };
   testing::ViewerStage app(term);
   app.ViewFile = path;
-  PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, garden);
+  KeptMessage kept;
+  PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, garden, kept);
   return {dir.ReadFile(garden ? "GARDEN.TXT" : "DARKBAR.TXT"), term.KeysLeft()};
 }
 
@@ -309,8 +313,9 @@ TEST(PostToBoardTest, EscOnlyMovesTheBarToQuitAbortAndQuitClearsTheScreen) {
     }
   };
   testing::ViewerStage app(term);
+  KeptMessage kept;
   app.ViewFile = path;
-  PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false);
+  PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
   EXPECT_TRUE(checked);
   for (int y = 1; y <= kScreenRows; ++y) EXPECT_EQ(RowText(app.kit.screen, y), Blanks(80));
   EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), kOddLineEnds);
@@ -417,7 +422,9 @@ TEST(PostToBoardTest, ViewerShowsTheNewPostAndLineCount) {
   };
   testing::ViewerStage app(term);
   app.ViewFile = path;
-  app.View([&app] { PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false); });
+  KeptMessage kept;
+  app.View(
+      [&app, &kept] { PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept); });
   EXPECT_TRUE(sawBefore);
   EXPECT_TRUE(sawAfter);
   EXPECT_EQ(term.KeysLeft(), 0u);
@@ -452,50 +459,292 @@ TEST(PostToBoardTest, BoardRemovedMeanwhileGetsThePostAlone) {
   EXPECT_EQ(run.board, CrLfText({GardenLine("`2Aladdin" + Blanks(13), "Mine")}));
 }
 
-TEST(PostToBoardTest, InputOutputErrorsEndThePost) {
-  // A board that cannot be read ends the program before any choosing.
-  {
+// ---- A board that is gone, or is no file ----
+
+int RowWith(const Screen& s, std::string_view text) {
+  for (int y = 1; y <= kScreenRows; ++y)
+    if (FindOnRow(s, y, text)) return y;
+  return 0;
+}
+
+const std::vector<Key> kPostMine = Script({Keys("A"), Keys("Mine"), {kEnter}});
+const std::string kMineAlone = CrLfText({"  `2Aladdin", "  `0Mine"});
+
+TEST(PostToBoardTest, ABoardGoneOrNoFileIsPostedToAsAMissingOne) {
+  struct Case {
+    const char* name;
+    // Puts it in the board's place: at Add (false) or while the message is typed (true).
+    std::function<bool(const std::string& path)> make;
+    bool whileTyping;
+  };
+  const std::vector<Case> cases = {
+      {"RemovedBeforeAdd", [](const std::string& path) { return fs::remove(path); }, false},
+      {"RemovedWhileTyping", [](const std::string& path) { return fs::remove(path); }, true},
+      // Neither is opened: a FIFO without a writer would block the read for good.
+      {"Fifo",
+       [](const std::string& path) { return fs::remove(path) && mkfifo(path.c_str(), 0644) == 0; },
+       false},
+      {"FifoWhileTyping",
+       [](const std::string& path) { return fs::remove(path) && mkfifo(path.c_str(), 0644) == 0; },
+       true},
+      {"Device",
+       [](const std::string& path) {
+         return fs::remove(path) && mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
-    ScriptedTerminal term(Keys("A"));
-    testing::ViewerStage app(term);
-    app.ViewFile = dir.PathOf("DARKBAR.TXT");
-    try {
-      PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false);
-      ADD_FAILURE() << "no error";
-    } catch (const host::IoError& e) {
-      EXPECT_EQ(e.code, host::kFileNotFound);
+    const std::string path = dir.WriteFile("DARKBAR.TXT", CrLfText(kTavern));
+    ScriptedTerminal term(kPostMine);
+    bool made = true;
+    if (c.whileTyping) {
+      term.beforeKey = [&](std::size_t i, const Screen&) {
+        if (i == kPostMine.size() - 1) made = c.make(path);
+      };
+    } else {
+      made = c.make(path);
     }
-    EXPECT_EQ(term.KeysLeft(), 1u);
+    if (!made && !c.whileTyping) {
+      std::printf("%s: cannot be made here, left out\n", c.name);
+      continue;
+    }
+    testing::ViewerStage app(term);
+    KeptMessage kept;
+    app.ViewFile = path;
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(term.KeysLeft(), 0u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), kMineAlone);
   }
-  // The rewrite into a directory that went away.
-  {
+}
+
+// A directory in the board's place cannot be replaced: the sysop is told, the message kept.
+TEST(PostToBoardTest, ADirectoryInTheBoardsPlaceIsToldAndTheMessageKept) {
+  for (bool whileTyping : {false, true}) {
+    SCOPED_TRACE(whileTyping ? "made while typing" : "there at Add");
     TempDir dir;
-    const std::string path = dir.WriteFile("game/DARKBAR.TXT", CrLfText(kTavern));
-    const std::vector<Key> keys = Script({Keys("A"), Keys("Mine"), {kEnter}});
+    const std::string path = dir.WriteFile("DARKBAR.TXT", CrLfText(kTavern));
+    const std::vector<Key> keys = Script({kPostMine, {kEnter}});
     ScriptedTerminal term(keys);
-    term.beforeKey = [&](std::size_t i, const Screen&) {
-      if (i == keys.size() - 1) fs::remove_all(dir.PathOf("game"));
+    bool told = false;
+    auto replace = [&] {
+      fs::remove(path);
+      fs::create_directory(path);
+      dir.WriteFile("DARKBAR.TXT/INSIDE", "x");
+    };
+    if (!whileTyping) replace();
+    term.beforeKey = [&](std::size_t i, const Screen& s) {
+      if (whileTyping && i == kPostMine.size() - 1) replace();
+      if (i != keys.size() - 1) return;
+      const int y =
+          RowWith(s, "Nothing was posted to DARKBAR.TXT: it is a directory. Press a key!");
+      EXPECT_NE(y, 0) << ScreenDump(s);
+      told = y != 0;
     };
     testing::ViewerStage app(term);
+    KeptMessage kept;
     app.ViewFile = path;
-    try {
-      PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false);
-      ADD_FAILURE() << "no error";
-    } catch (const host::IoError& e) {
-      EXPECT_EQ(e.code, host::kPathNotFound);
-    }
-    EXPECT_TRUE(fs::is_empty(dir.path()));
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(term.KeysLeft(), 0u);
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(dir.ReadFile("DARKBAR.TXT/INSIDE"), "x");
+
+    // Once the board can be written, the next Add offers the message again: Enter posts it.
+    fs::remove_all(path);
+    const std::size_t again = keys.size();
+    term.Add(Script({Keys("A"), {kEnter}}));
+    bool offered = false;
+    term.beforeKey = [&](std::size_t i, const Screen& s) {
+      if (i != again + 1) return;
+      EXPECT_EQ(RowText(s, 5, 1, 6), "Mine" + std::string(2, kFill)) << ScreenDump(s);
+      offered = true;
+    };
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), kMineAlone);
+    EXPECT_TRUE(kept.board.empty());
   }
+}
+
+TEST(PostToBoardTest, AKeptMessageIsOfferedOnItsBoardUntilPostedOrEmptied) {
+  TempDir dir;
+  const std::string tavern = dir.WriteFile("DARKBAR.TXT", CrLfText(kTavern));
+  const std::string inn = dir.WriteFile("BAR.TXT", CrLfText(kTavern));
+  struct Step {
+    const char* name;
+    std::string board;
+    std::vector<Key> keys;
+    std::string field;  // the message field when it comes up
+    bool keptAfter;
+  };
+  const std::string offered = "Kept one" + std::string(67, kFill);
+  const std::string empty(75, kFill);
+  const std::vector<Step> steps = {
+      {"AnotherBoardIsNotOffered", inn, Script({Keys("A"), {kEsc}}), empty, true},
+      {"EscKeepsIt", tavern, Script({Keys("A"), {kEsc}}), offered, true},
+      {"QuitAbortKeepsIt", tavern, Keys("L"), "", true},
+      {"EmptiedWithEnterDropsIt", tavern, Script({Keys("A"), {Alt('d'), kEnter}}), offered, false},
+      {"GoneForGood", tavern, Script({Keys("A"), {kEsc}}), empty, false},
+  };
+  ScriptedTerminal term;
+  testing::ViewerStage app(term);
+  KeptMessage kept;
+  kept.board = tavern;
+  kept.message = "Kept one";
+  std::size_t base = 0;  // the index of the step's first key
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    term.Add(step.keys);
+    bool sawField = false;
+    term.beforeKey = [&](std::size_t i, const Screen& s) {
+      if (i != base + 1 || step.field.empty()) return;
+      EXPECT_EQ(RowText(s, 5, 1, 75), step.field) << ScreenDump(s);
+      sawField = true;
+    };
+    app.ViewFile = step.board;
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+    base += step.keys.size();
+    EXPECT_EQ(term.KeysLeft(), 0u);
+    EXPECT_EQ(sawField, !step.field.empty());
+    EXPECT_EQ(!kept.board.empty(), step.keptAfter);
+    EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), CrLfText(kTavern));
+  }
+}
+
+TEST(PostToBoardTest, InputOutputErrorsEndThePost) {
+  // The rewrite into a directory that went away.
+  TempDir dir;
+  const std::string path = dir.WriteFile("game/DARKBAR.TXT", CrLfText(kTavern));
+  const std::vector<Key> keys = Script({Keys("A"), Keys("Mine"), {kEnter}});
+  ScriptedTerminal term(keys);
+  term.beforeKey = [&](std::size_t i, const Screen&) {
+    if (i == keys.size() - 1) fs::remove_all(dir.PathOf("game"));
+  };
+  testing::ViewerStage app(term);
+  KeptMessage kept;
+  app.ViewFile = path;
+  try {
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+    ADD_FAILURE() << "no error";
+  } catch (const host::IoError& e) {
+    EXPECT_EQ(e.code, host::kPathNotFound);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// ---- The post as a function of its own ----
+
+TEST(WritePostTest, WhatCannotGoOnABoardIsRefusedAndNothingWritten) {
+  struct Case {
+    bool garden;
+    std::string sender;
+    std::string message;
+    std::string reason;  // empty: posted
+  };
+  const std::string nothing = "Nothing was posted to DARKBAR.TXT: ";
+  const std::vector<Case> cases = {
+      {false, "`2Barak", std::string(75, 'm'), ""},
+      {true, "`2Barak", std::string(50, 'm'), ""},
+      {false, std::string(110, 's'), "m", ""},
+      {false, "`2Barak", std::string(76, 'm'),
+       nothing + "the message is longer than 75 characters."},
+      {true, "`2Barak", std::string(51, 'm'),
+       nothing + "the message is longer than 50 characters."},
+      {false, "`2Barak", "", nothing + "the message is empty."},
+      {false, "", "m", nothing + "the sender is empty."},
+      {false, std::string(111, 's'), "m", nothing + "the sender is longer than 110 characters."},
+      {false, "`2Barak", "two\r\nlines", nothing + "the message holds a control character."},
+      {false, "`2Barak", "end\x1a", nothing + "the message holds a control character."},
+      {false, "`2Barak", "\x1b[2J", nothing + "the message holds a control character."},
+      {false, "Bob\n", "m", nothing + "the sender holds a control character."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sender + " / " + c.message);
+    TempDir dir;
+    const std::string path = dir.WriteFile("DARKBAR.TXT", CrLfText(kTavern));
+    const PostOutcome outcome = WritePost(path, c.garden, c.sender, c.message);
+    EXPECT_EQ(outcome.board, path);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(outcome.posted()) << outcome.reason;
+      EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), BuildBoard(kTavern, c.garden, c.sender, c.message));
+    } else {
+      EXPECT_EQ(outcome.status, PostStatus::kUnfit);
+      EXPECT_EQ(outcome.reason, c.reason);
+      EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), CrLfText(kTavern));
+    }
+  }
+}
+
+TEST(WritePostTest, FailuresNameTheBoardAndTheReason) {
+  TempDir dir;
+  dir.MakeDir("game/GARDEN.TXT");
+  const PostOutcome directory = WritePost(dir.PathOf("game/GARDEN.TXT"), true, "`2Barak", "m");
+  EXPECT_EQ(directory.status, PostStatus::kNotAFile);
+  EXPECT_EQ(directory.reason, "Nothing was posted to GARDEN.TXT: it is a directory.");
+  const PostOutcome noDir = WritePost(dir.PathOf("none/BAR.TXT"), false, "`2Barak", "m");
+  EXPECT_EQ(noDir.status, PostStatus::kIoError);
+  EXPECT_EQ(noDir.ioError, host::kPathNotFound);
+  EXPECT_EQ(noDir.reason,
+            "Nothing was posted to BAR.TXT: its directory was not found (run-time error 3).");
+  EXPECT_FALSE(dir.Exists("none"));
+}
+
+// A game directory that takes no new file (mode 0555) around a board we may write: the board
+// is written over in place. Run as a user that permissions stop.
+TEST(WritePostTest, ADirectoryWithoutRoomForATemporaryGetsTheBoardWrittenInPlace) {
+  TempDir dir;
+  const std::string game = dir.MakeDir("game");
+  const std::string path = dir.WriteFile("game/DARKBAR.TXT", CrLfText(kTavern));
+  const uid_t nobody = 65534;
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chown(game.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  ASSERT_EQ(chmod(game.c_str(), 0555), 0);
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+    const PostOutcome outcome = WritePost(path, false, "`2Aladdin", "In place");
+    const std::string report = std::to_string(static_cast<int>(outcome.status)) + " " +
+                               (outcome.inPlace ? "in-place " : "swapped ") + outcome.reason;
+    if (write(result[1], report.data(), report.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  close(result[1]);
+  std::string report;
+  char buf[256];
+  for (ssize_t n; (n = read(result[0], buf, sizeof buf)) > 0;) report.append(buf, n);
+  close(result[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(report, std::to_string(static_cast<int>(PostStatus::kPosted)) + " in-place ");
+  EXPECT_EQ(dir.ReadFile("game/DARKBAR.TXT"), TavernAfter("`2Aladdin", "In place"));
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(fs::directory_iterator(game)->path().filename(), "DARKBAR.TXT");
+  chmod(game.c_str(), 0755);
 }
 
 // ---- A rewrite killed at any moment ----
 
-int TempFilesIn(const std::string& dir, bool remove) {
+int TempFilesIn(const std::string& dir) {
   int count = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.path().filename().string().rfind(".inkpeek.", 0) != 0) continue;
-    ++count;
-    if (remove) fs::remove(entry.path());
+    count += entry.path().filename().string().rfind(".inkpeek.", 0) == 0;
   }
   return count;
 }
@@ -504,12 +753,7 @@ int TempFilesIn(const std::string& dir, bool remove) {
 pid_t StartRewrite(const std::string& path, const std::string& message) {
   const pid_t child = fork();
   if (child == 0) {
-    try {
-      RewriteBoard(path, false, "`2Barak", message);
-    } catch (...) {
-      _exit(1);
-    }
-    _exit(0);
+    _exit(WritePost(path, false, "`2Barak", message).posted() ? 0 : 1);
   }
   return child;
 }
@@ -564,7 +808,8 @@ TEST(BoardRewriteKillTest, BoardIsAlwaysTheOldOrTheNewBytes) {
     ASSERT_TRUE(isOld || isNew) << "round " << round << ": " << now.size() << " bytes";
     sawOld += isOld;
     sawNew += isNew;
-    const int temps = TempFilesIn(dir.path(), true);
+    // Each run first removes what the killed one before it left: never more than one.
+    const int temps = TempFilesIn(dir.path());
     if (WIFEXITED(status)) {
       ++finished;
       EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -575,9 +820,16 @@ TEST(BoardRewriteKillTest, BoardIsAlwaysTheOldOrTheNewBytes) {
       strays += temps;
     }
   }
+  // The next run that writes there leaves none behind.
+  const pid_t last = StartRewrite(path, "after the kills");
+  int status = 0;
+  ASSERT_EQ(waitpid(last, &status, 0), last);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(TempFilesIn(dir.path()), 0);
   std::printf(
       "kill test: rewrite takes up to %ld us, kills within %d us; %d rounds: board old %d, new "
-      "%d; rewrites finished before the kill %d; temporary files left by killed ones %d\n",
+      "%d; rewrites finished before the kill %d; rounds that found a killed one's temporary file "
+      "%d, none after the next run\n",
       slowestUs, windowUs, kRounds, sawOld, sawNew, finished, strays);
 }
 

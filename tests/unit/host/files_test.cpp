@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -423,7 +427,7 @@ TEST_F(FilesTest, ReplaceKeepsModeAndCaseAndLeavesNoTemporary) {
   struct stat before {};
   ASSERT_EQ(stat(P("lord/darkbar.txt").c_str(), &before), 0);
 
-  EXPECT_TRUE(ReplaceFile(P("LORD/DARKBAR.TXT"), "new\r\n"));
+  ReplaceFile(P("LORD/DARKBAR.TXT"), "new\r\n");
   EXPECT_EQ(Read("lord/darkbar.txt"), "new\r\n");
   EXPECT_EQ(Names("lord"), std::set<std::string>{"darkbar.txt"});
   struct stat after {};
@@ -432,7 +436,7 @@ TEST_F(FilesTest, ReplaceKeepsModeAndCaseAndLeavesNoTemporary) {
   EXPECT_NE(after.st_ino, before.st_ino);  // a new file renamed over the old one
 
   // A file that is not there yet is created under the name as written.
-  EXPECT_TRUE(ReplaceFile(P("LORD\\GARDEN.TXT"), ""));
+  ReplaceFile(P("LORD\\GARDEN.TXT"), "");
   EXPECT_EQ(Names("lord"), (std::set<std::string>{"darkbar.txt", "GARDEN.TXT"}));
   EXPECT_EQ(FileSize(P("lord/garden.txt")), 0);
 }
@@ -441,7 +445,7 @@ TEST_F(FilesTest, ReplaceThroughALinkKeepsTheLink) {
   Write("real/BAR.TXT", "old");
   fs::create_directory(root_ / "lord");
   fs::create_symlink(root_ / "real/BAR.TXT", root_ / "lord/BAR.TXT");
-  EXPECT_TRUE(ReplaceFile(P("lord/bar.txt"), "new"));
+  ReplaceFile(P("lord/bar.txt"), "new");
   EXPECT_TRUE(fs::is_symlink(root_ / "lord/BAR.TXT"));
   EXPECT_EQ(Read("real/BAR.TXT"), "new");
   EXPECT_EQ(Names("real"), std::set<std::string>{"BAR.TXT"});
@@ -472,25 +476,282 @@ TEST_F(FilesTest, ReplaceFailuresLeaveTheOldFileWhole) {
   EXPECT_EQ(Names("lord"), std::set<std::string>{"BAR.TXT"});
 }
 
-TEST_F(FilesTest, ReplaceChecksTheStampBeforeTheRename) {
-  Write("lord/BAR.TXT", "old\r\n");
-  FileStamp stamp = StampOf(P("LORD/BAR.TXT"));
-  Write("lord/BAR.TXT", "old\r\nwritten by the game\r\n");
+// What can happen to a file between the read of a rewrite and its swap.
+struct ChangeCase {
+  const char* name;
+  std::string before;                                             // the file when read
+  std::function<void(FilesTest&, const std::string&)> meanwhile;  // then, before the rewrite
+  RewriteResult::Status status;
+  std::string after;     // the file afterwards
+  std::string appended;  // RewriteResult::appended
+};
 
-  EXPECT_FALSE(ReplaceFile(P("LORD/BAR.TXT"), "ours\r\n", &stamp));
-  EXPECT_EQ(Read("lord/BAR.TXT"), "old\r\nwritten by the game\r\n");
-  EXPECT_EQ(Names("lord"), std::set<std::string>{"BAR.TXT"});
+std::vector<ChangeCase> ChangeCases() {
+  using S = RewriteResult::Status;
+  auto append = [](std::string bytes) {
+    return [bytes](FilesTest&, const std::string& path) {
+      std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+    };
+  };
+  auto overwrite = [](std::string bytes) {
+    return [bytes](FilesTest&, const std::string& path) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+  };
+  auto renameOver = [](std::string bytes) {
+    return [bytes](FilesTest&, const std::string& path) {
+      std::ofstream(path + ".game", std::ios::binary) << bytes;
+      fs::rename(path + ".game", path);
+    };
+  };
+  return {
+      {"Unchanged", "old\r\n", [](FilesTest&, const std::string&) {}, S::kReplaced, "ours\r\n", ""},
+      {"WholeLinesAppended", "old\r\n", append("game 1\r\ngame 2\r\n"), S::kReplaced,
+       "ours\r\ngame 1\r\ngame 2\r\n", "game 1\r\ngame 2\r\n"},
+      // A line still being written is left for the read after the swap.
+      {"HalfALineAppended", "old\r\n", append("game 1\r\nga"), S::kReplaced, "ours\r\ngame 1\r\n",
+       "game 1\r\n"},
+      // Without a line end at the end of what was read, more bytes may be the rest of its line.
+      {"AppendedToALastLineWithoutEnd", "old", append("er\r\n"), S::kChanged, "older\r\n", ""},
+      {"TruncatedInPlace", "old\r\nolder\r\n", overwrite(""), S::kChanged, "", ""},
+      {"RewrittenInPlaceSameSize", "old\r\n", overwrite("new\r\n"), S::kChanged, "new\r\n", ""},
+      {"RewrittenInPlaceLonger", "old\r\n", overwrite("old\r\nnew\r\n"), S::kReplaced,
+       "ours\r\nnew\r\n", "new\r\n"},
+      {"RenamedOverBySameBytes", "old\r\n", renameOver("old\r\n"), S::kChanged, "old\r\n", ""},
+      {"Removed", "old\r\n", [](FilesTest&, const std::string& path) { fs::remove(path); },
+       S::kChanged, "", ""},
+  };
+}
 
-  stamp = StampOf(P("LORD/BAR.TXT"));
-  EXPECT_TRUE(ReplaceFile(P("LORD/BAR.TXT"), "ours\r\n", &stamp));
-  EXPECT_EQ(Read("lord/BAR.TXT"), "ours\r\n");
+TEST_F(FilesTest, RewriteGoesAheadOnlyOnTheFileAsRead) {
+  for (const ChangeCase& c : ChangeCases()) {
+    SCOPED_TRACE(c.name);
+    Write("lord/BAR.TXT", c.before);
+    const std::string path = P("lord/BAR.TXT");
+    const FileSnapshot read = TakeSnapshot(P("LORD/bar.txt"));
+    ASSERT_EQ(read.kind(), FileSnapshot::Kind::kFile);
+    EXPECT_EQ(read.bytes(), c.before);
+    EXPECT_TRUE(read.steady());
+    c.meanwhile(*this, path);
+    const RewriteResult result = RewriteIfUnchanged(P("LORD/BAR.TXT"), read, "ours\r\n");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.appended, c.appended);
+    EXPECT_EQ(Read("lord/BAR.TXT"), c.after);
+    // The old file, read after the swap, holds what the new one could not take in.
+    if (c.status == RewriteResult::Status::kReplaced) {
+      ASSERT_TRUE(result.replaced.has_value());
+      EXPECT_EQ(result.replaced->substr(0, c.before.size()), c.before);
+    }
+    std::set<std::string> left = Names("lord");
+    left.erase("BAR.TXT");
+    EXPECT_EQ(left, std::set<std::string>{});
+    fs::remove_all(root_ / "lord");
+  }
+}
 
-  // A file expected missing that has appeared meanwhile is not overwritten either.
-  FileStamp missing = StampOf(P("LORD/NEW.TXT"));
+TEST_F(FilesTest, RewriteOfAMissingFileDoesNotOverwriteOneMadeMeanwhile) {
+  fs::create_directory(root_ / "lord");
+  const FileSnapshot missing = TakeSnapshot(P("LORD/NEW.TXT"));
+  EXPECT_EQ(missing.kind(), FileSnapshot::Kind::kMissing);
   Write("lord/NEW.TXT", "theirs");
-  EXPECT_FALSE(ReplaceFile(P("LORD/NEW.TXT"), "ours", &missing));
+  EXPECT_EQ(RewriteIfUnchanged(P("LORD/NEW.TXT"), missing, "ours").status,
+            RewriteResult::Status::kChanged);
   EXPECT_EQ(Read("lord/NEW.TXT"), "theirs");
-  EXPECT_EQ(Names("lord"), (std::set<std::string>{"BAR.TXT", "NEW.TXT"}));
+  EXPECT_EQ(Names("lord"), std::set<std::string>{"NEW.TXT"});
+
+  const FileSnapshot stillMissing = TakeSnapshot(P("LORD/OTHER.TXT"));
+  const RewriteResult made = RewriteIfUnchanged(P("LORD/OTHER.TXT"), stillMissing, "ours");
+  EXPECT_EQ(made.status, RewriteResult::Status::kReplaced);
+  EXPECT_FALSE(made.replaced.has_value());
+  EXPECT_EQ(Read("lord/OTHER.TXT"), "ours");
+}
+
+TEST_F(FilesTest, SnapshotTellsWhatIsThereWithoutReadingWhatIsNoFile) {
+  Write("lord/BAR.TXT", "one\r\n");
+  fs::create_directory(root_ / "lord/DIR.TXT");
+  ASSERT_EQ(mkfifo(P("lord/PIPE.TXT").c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    FileSnapshot::Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {P("LORD/BAR.TXT"), FileSnapshot::Kind::kFile},
+      {P("LORD/NONE.TXT"), FileSnapshot::Kind::kMissing},
+      {P("NODIR/BAR.TXT"), FileSnapshot::Kind::kMissing},
+      {P("LORD/DIR.TXT"), FileSnapshot::Kind::kDirectory},
+      // A FIFO with no writer would block a reader for good.
+      {P("LORD/PIPE.TXT"), FileSnapshot::Kind::kOther},
+      {"/dev/zero", FileSnapshot::Kind::kOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileSnapshot read = TakeSnapshot(c.name);
+    EXPECT_EQ(read.kind(), c.kind);
+    EXPECT_EQ(read.bytes(), c.kind == FileSnapshot::Kind::kFile ? "one\r\n" : "");
+  }
+  if (geteuid() != 0) {
+    fs::permissions(root_ / "lord/BAR.TXT", fs::perms::none);
+    try {
+      TakeSnapshot(P("LORD/BAR.TXT"));
+      ADD_FAILURE() << "an unreadable file was read";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.code, 5);
+    }
+  }
+}
+
+TEST_F(FilesTest, RewriteReplacesAFifoOrLinkToOneByName) {
+  fs::create_directories(root_ / "lord");
+  fs::create_directories(root_ / "elsewhere");
+  ASSERT_EQ(mkfifo(P("lord/PIPE.TXT").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(P("elsewhere/FIFO").c_str(), 0600), 0);
+  fs::create_symlink(root_ / "elsewhere/FIFO", root_ / "lord/LINK.TXT");
+  for (const char* name : {"lord/PIPE.TXT", "lord/LINK.TXT"}) {
+    SCOPED_TRACE(name);
+    const FileSnapshot read = TakeSnapshot(P(name));
+    ASSERT_EQ(read.kind(), FileSnapshot::Kind::kOther);
+    const RewriteResult result = RewriteIfUnchanged(P(name), read, "ours\r\n");
+    EXPECT_EQ(result.status, RewriteResult::Status::kReplaced);
+    EXPECT_FALSE(result.replaced.has_value());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root_ / name)));
+    EXPECT_EQ(Read(name), "ours\r\n");
+  }
+  // What the link led to is left alone.
+  EXPECT_TRUE(fs::is_fifo(root_ / "elsewhere/FIFO"));
+  EXPECT_EQ(Names("lord"), (std::set<std::string>{"LINK.TXT", "PIPE.TXT"}));
+  // A directory cannot be replaced.
+  fs::create_directory(root_ / "lord/DIR.TXT");
+  const FileSnapshot dir = TakeSnapshot(P("lord/DIR.TXT"));
+  try {
+    RewriteIfUnchanged(P("lord/DIR.TXT"), dir, "ours");
+    ADD_FAILURE() << "a directory was replaced";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.code, 5);
+  }
+}
+
+TEST_F(FilesTest, TemporaryNames) {
+  const std::string me = std::to_string(getpid());
+  struct Case {
+    std::string name;
+    bool temp;
+  };
+  const std::vector<Case> cases = {
+      {".inkpeek." + me + ".aZ09xY", true},
+      {".inkpeek.1.abcdef", true},
+      {".inkpeek.abcdef", false},  // no pid
+      {".inkpeek." + me + ".abcde", false},
+      {".inkpeek." + me + ".abcdefg", false},
+      {".inkpeek." + me + ".abc-ef", false},
+      {".inkpeek.0.abcdef", false},
+      {".inkpeek.12345678901.abcdef", false},
+      {"inkpeek.1.abcdef", false},
+      {".inkpeek.notes", false},
+      {"DARKBAR.TXT", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsReplaceTempName(c.name), c.temp) << c.name;
+}
+
+// A process that holds a lock on `path` (as a replace under way does) until it is killed.
+pid_t HoldLock(const std::string& path) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    if (write(ready[1], "x", 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char c;
+  if (read(ready[0], &c, 1) != 1) return -1;
+  close(ready[0]);
+  close(ready[1]);
+  return child;
+}
+
+TEST_F(FilesTest, AReplaceRemovesTemporaryFilesOfKilledRunsOnly) {
+  // A pid no process has: one that has just ended.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string stale = ".inkpeek." + std::to_string(gone) + ".Stale1";
+  const std::string lockedByLiveRun = ".inkpeek." + std::to_string(gone) + ".Live01";
+  const std::string oursJustMade = ".inkpeek." + std::to_string(getpid()) + ".Fresh1";
+  const std::string notOurs = ".inkpeek.notes";
+  for (const std::string& name : {stale, lockedByLiveRun, oursJustMade, notOurs}) {
+    Write("lord/" + name, "half a board");
+  }
+  Write("lord/BAR.TXT", "old\r\n");
+  fs::create_directory(root_ / "lord" / (".inkpeek." + std::to_string(gone) + ".Dir001"));
+  const pid_t holder = HoldLock(P("lord/" + lockedByLiveRun));
+  ASSERT_GT(holder, 0);
+
+  // The file lists never show them.
+  std::vector<DirEntry> listed;
+  ASSERT_TRUE(ListDirectory(P("lord"), "*.*", true, listed));
+  std::set<std::string> names;
+  for (const DirEntry& e : listed) names.insert(e.name);
+  EXPECT_EQ(names, (std::set<std::string>{"..", "BAR.TXT", notOurs}));
+
+  ReplaceFile(P("LORD/BAR.TXT"), "new\r\n");
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(Names("lord"), (std::set<std::string>{"BAR.TXT", lockedByLiveRun, oursJustMade, notOurs,
+                                                  ".inkpeek." + std::to_string(gone) + ".Dir001"}));
+  // Its lock gone with its process, the next replace takes it.
+  const FileSnapshot read = TakeSnapshot(P("LORD/BAR.TXT"));
+  EXPECT_EQ(RewriteIfUnchanged(P("LORD/BAR.TXT"), read, "newer\r\n").status,
+            RewriteResult::Status::kReplaced);
+  EXPECT_EQ(Names("lord"), (std::set<std::string>{"BAR.TXT", oursJustMade, notOurs,
+                                                  ".inkpeek." + std::to_string(gone) + ".Dir001"}));
+}
+
+// A second process doing to the file what a game does, a few milliseconds into the watch.
+TEST_F(FilesTest, WatchTellsAppendsFromRewrites) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> game;
+    bool onlyGrows;
+  };
+  const std::vector<Case> cases = {
+      {"Appends",
+       [](const std::string& path) {
+         for (int i = 0; i < 5; ++i) {
+           std::ofstream(path, std::ios::binary | std::ios::app) << "game\r\n";
+           usleep(2000);
+         }
+       },
+       true},
+      {"TruncatesAndWrites",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << "old\r\n";
+       },
+       false},
+      {"RenamesOver",
+       [](const std::string& path) {
+         std::ofstream(path + ".game", std::ios::binary) << "old\r\ngame\r\n";
+         fs::rename(path + ".game", path);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("BAR.TXT", "old\r\n");
+    const FileSnapshot read = TakeSnapshot(P("BAR.TXT"));
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+      usleep(20000);
+      c.game(P("BAR.TXT"));
+      _exit(0);
+    }
+    // Long enough that the game is done well inside it.
+    EXPECT_EQ(OnlyGrowsFor(read, 300), c.onlyGrows);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+  }
 }
 
 }  // namespace
