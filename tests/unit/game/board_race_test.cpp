@@ -19,6 +19,8 @@
 #include "game/board_post.h"
 #include "host/files.h"
 #include "support/game_fixture.h"
+#include "support/render_stage.h"
+#include "support/scripted_terminal.h"
 
 namespace inkpeek::game {
 namespace {
@@ -246,6 +248,76 @@ INSTANTIATE_TEST_SUITE_P(Ways, BoardRaceTest,
                            }
                            return std::string("Unknown");
                          });
+
+// ---- The sysop's Add on a board that never holds still ----
+
+TEST(BoardBusyTest, ThePostIsGivenUpTheSysopToldAndTheMessageOfferedAgain) {
+  using testing::kEnter;
+  using testing::Keys;
+  TempDir dir;
+  std::vector<std::string> filler;
+  for (int i = 1; i <= 50; ++i) filler.push_back("  `2Filler " + std::to_string(i));
+  const std::string board = dir.WriteFile("DARKBAR.TXT", CrLfText(filler));
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    close(pipeFds[0]);
+    RunGame(GameWay::kRewriteLoop, board, pipeFds[1]);
+  }
+  close(pipeFds[1]);
+
+  std::vector<testing::Key> keys = Keys("A");
+  for (testing::Key k : Keys("Busy one")) keys.push_back(k);
+  keys.push_back(kEnter);
+  keys.push_back(kEnter);  // the message box
+  testing::ScriptedTerminal term(keys);
+  bool told = false;
+  term.beforeKey = [&](std::size_t i, const Screen& s) {
+    if (i != keys.size() - 1) return;
+    for (int y = 1; y <= kScreenRows; ++y) {
+      if (testing::FindOnRow(
+              s, y,
+              " Nothing was posted to DARKBAR.TXT: the game kept changing it. Press a key! ")) {
+        told = true;
+      }
+    }
+    EXPECT_TRUE(told) << testing::ScreenDump(s);
+  };
+  testing::RenderStage stage(term);
+  KeptMessage kept;
+  const auto started = std::chrono::steady_clock::now();
+  PostToBoard(stage.kit, stage.DirectWriteColours, board, false, kept);
+  const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - started)
+                          .count();
+  kill(game, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(game, &status, 0), game);
+  const int written = std::stoi(ReadFd(pipeFds[0]));
+  close(pipeFds[0]);
+  EXPECT_TRUE(told);
+  EXPECT_EQ(term.KeysLeft(), 0u);
+  EXPECT_EQ(kept.board, board);
+  EXPECT_EQ(kept.message.str(), "Busy one");
+  // The board is the game's alone: every line it had and every line the game added.
+  std::vector<std::string> expected = filler;
+  for (int n = 1; n <= written; ++n) expected.push_back(GameLine(n));
+  EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), CrLfText(expected));
+  std::printf("board that never holds still: given up after %lld ms; game lines written %d\n",
+              static_cast<long long>(tookMs), written);
+
+  // The game done, the next Add offers the message: Enter posts it.
+  term.Add({testing::Key{'A', 0}, kEnter});
+  term.beforeKey = {};
+  PostToBoard(stage.kit, stage.DirectWriteColours, board, false, kept);
+  const std::vector<std::string> lines = host::SplitTextLines(dir.ReadFile("DARKBAR.TXT"), 1000);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "  `2Aladdin");
+  EXPECT_EQ(lines.back(), "  `0Busy one");
+  EXPECT_TRUE(kept.board.empty());
+}
 
 // ---- A game that still has the old board open when the new one is swapped in ----
 
