@@ -784,7 +784,7 @@ TEST(BoardRewriteKillTest, BoardIsAlwaysTheOldOrTheNewBytes) {
                                          .count()));
   }
   // Bounded, so that a slow disk does not make the test take minutes.
-  const int windowUs = static_cast<int>(std::clamp<long>(slowestUs * 6 / 5, 2000, 20000));
+  const int windowUs = static_cast<int>(std::clamp<long>(slowestUs * 6 / 5, 2000, 60000));
 
   std::mt19937 random(20240601);
   std::uniform_int_distribution<int> delay(0, windowUs);
