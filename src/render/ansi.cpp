@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "screen/screen.h"
+
 namespace inkpeek::render {
 namespace {
 
@@ -13,8 +15,12 @@ constexpr unsigned char kCarriageReturn = 13;
 constexpr unsigned char kCtrlN = 14;
 
 // ANSI colour index to the 16-colour palette.
-constexpr std::array<int, 8> kDark{0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::array<int, 8> kBright{8, 12, 10, 14, 9, 13, 11, 15};
+constexpr const std::array<int, 8>& kDark = kDosAnsiColour;
+constexpr std::array<int, 8> kBright = [] {
+  std::array<int, 8> bright = kDosAnsiColour;
+  for (int& colour : bright) colour += 8;
+  return bright;
+}();
 constexpr int kBlinkBit = 16;  // SetTextColour: 16 or more sets the blink bit
 
 bool IsDigit(unsigned char c) {

@@ -5,32 +5,10 @@
 namespace inkpeek::render {
 namespace {
 
-constexpr std::size_t kTextMax = 255;
 constexpr char kBacktick = '`';
 
 std::string_view Cut(std::string_view text) {
-  return text.substr(0, kTextMax);
-}
-
-// The split both writers share: the pieces between codes go to writePiece, each code's
-// colour to setColour. A backtick eats the character after it whatever that is; a backtick
-// at the very end is dropped.
-template <typename WritePiece, typename SetColour>
-void SplitAtCodes(std::string_view text, bool caretIsBlack, WritePiece writePiece,
-                  SetColour setColour) {
-  std::string_view rest = Cut(text);
-  for (auto tick = rest.find(kBacktick); tick != std::string_view::npos;
-       tick = rest.find(kBacktick)) {
-    writePiece(rest.substr(0, tick));
-    if (tick + 1 < rest.size()) {
-      const int colour = CodeColour(rest[tick + 1], caretIsBlack);
-      if (colour >= 0) setColour(colour);
-      rest.remove_prefix(tick + 2);
-    } else {
-      rest.remove_prefix(tick + 1);
-    }
-  }
-  writePiece(rest);
+  return text.substr(0, kColourTextMax);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Game text with backtick colour codes: a backtick and the character after it select the
 // foreground of the text that follows. Texts are taken as at most 255 characters, like every
 // string of the program; a longer text is cut to its first 255.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,32 @@
 #include "ui/kit.h"
 
 namespace inkpeek::render {
+
+inline constexpr std::size_t kColourTextMax = 255;
+
+// The colour 0-15 a code character selects, or -1 when it is no code. The caret (black) is a
+// code only for the direct writer.
+int CodeColour(char code, bool caretIsBlack);
+
+// The split every writer of game text shares: the text (cut to its first 255 characters) in the
+// pieces between its codes, each handed to `writePiece`, and each code's colour to `setColour`.
+// A backtick eats the character after it whatever that is; a backtick at the very end is dropped.
+template <typename WritePiece, typename SetColour>
+void SplitAtCodes(std::string_view text, bool caretIsBlack, WritePiece writePiece,
+                  SetColour setColour) {
+  std::string_view rest = text.substr(0, kColourTextMax);
+  for (auto tick = rest.find('`'); tick != std::string_view::npos; tick = rest.find('`')) {
+    writePiece(rest.substr(0, tick));
+    if (tick + 1 < rest.size()) {
+      const int colour = CodeColour(rest[tick + 1], caretIsBlack);
+      if (colour >= 0) setColour(colour);
+      rest.remove_prefix(tick + 2);
+    } else {
+      rest.remove_prefix(tick + 1);
+    }
+  }
+  writePiece(rest);
+}
 
 // Through the console text stream at the cursor (wrapping and scrolling in the console window);
 // a code sets the console's foreground, keeps its background and switches blinking off.
@@ -21,10 +48,6 @@ void WriteColouredDirect(ui::Kit& kit, DirectColours& colours, std::string_view 
 
 // The text without its codes: every backtick goes together with the character after it.
 std::string StripColourCodes(std::string_view text);
-
-// The colour 0-15 a code character selects, or -1 when it is no code. The caret (black) is a
-// code only for the direct writer.
-int CodeColour(char code, bool caretIsBlack);
 
 // How many codes StripColourCodes removes; a backtick at the very end counts as one.
 int CountColourCodes(std::string_view text);

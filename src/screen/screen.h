@@ -9,6 +9,10 @@ namespace inkpeek {
 constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
 
+// DOS colour numbers 0-7 to ANSI ones and back (DOS 1 is blue, ANSI 1 is red): the swap is its
+// own inverse. The bright colours 8-15 are the same plus 8 on both sides.
+inline constexpr std::array<int, 8> kDosAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
+
 // A DOS attribute: background * 16 + foreground, bit 7 blink.
 constexpr std::uint8_t Attr(int fg, int bg) {
   return static_cast<std::uint8_t>(((bg & 0x07) << 4) | (fg & 0x0F));

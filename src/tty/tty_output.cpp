@@ -17,9 +17,6 @@ namespace {
 constexpr int kCols = kScreenCols;
 constexpr int kRows = kScreenRows;
 
-// DOS colour numbers 0-7 to ANSI ones (DOS 1 is blue, ANSI 1 is red).
-constexpr std::array<int, 8> kDosToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // Keys of what a cell looks like: a glyph's byte over its pen's attribute byte; a blank shows
 // only its background (or reverse video), so it is a space over that alone.
 constexpr std::uint16_t kBlankKey = 0x2000;
@@ -128,8 +125,9 @@ ScreenWriter::ScreenWriter(TerminalCaps caps, const std::array<std::string, 256>
     penBits_[b] = static_cast<std::uint8_t>(fgPart | (p.bold ? 0x08 : 0) | (bgPart << 4) |
                                             (p.blink ? 0x80 : 0));
   }
-  for (int c = 0; c < 16; ++c) setaf_[c] = Param(caps_.setaf, kDosToAnsi[c & 0x07] + (c & 0x08));
-  for (int c = 0; c < 8; ++c) setab_[c] = Param(caps_.setab, kDosToAnsi[c]);
+  for (int c = 0; c < 16; ++c)
+    setaf_[c] = Param(caps_.setaf, kDosAnsiColour[c & 0x07] + (c & 0x08));
+  for (int c = 0; c < 8; ++c) setab_[c] = Param(caps_.setab, kDosAnsiColour[c]);
   // The repeat string is used after the glyph has gone out, so it must start with that glyph.
   if (!caps_.rep.empty()) {
     const std::string sample = Param(caps_.rep, 'x', 5);
