@@ -1,13 +1,50 @@
 // inkpeek: the sysop's window into the game's files.
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/guarded_run.h"
 #include "app/main_menu.h"
+#include "app/shell_command.h"
+#include "host/files.h"
 #include "tty/tty_terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+  inkpeek::ShellOutcome outcome;
+  try {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    inkpeek::ShellIo io;
+    io.out = [](std::string_view bytes) {
+      return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    };
+    io.err = [](std::string_view line) {
+      std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    };
+    io.outIsTerminal = inkpeek::host::StandardOutputIsTerminal();
+    io.noColour = std::getenv("NO_COLOR");
+    io.term = std::getenv("TERM");
+    outcome = inkpeek::RunShellCommand(args, io);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "inkpeek: out of memory\n");
+    return 1;
+  } catch (...) {
+    std::fprintf(stderr, "inkpeek: internal error\n");
+    return 1;
+  }
+  if (!outcome.runScreen) {
+    // What is still buffered may fail too (a full disk behind a redirection).
+    if (std::fflush(stdout) != 0 && outcome.exitCode == 0) {
+      std::fprintf(stderr, "inkpeek: standard output: write error\n");
+      return 1;
+    }
+    return outcome.exitCode;
+  }
+
   std::unique_ptr<inkpeek::Terminal> terminal;
   try {
     std::string error;
@@ -23,7 +60,7 @@ int main() {
   }
   const int code = inkpeek::GuardedRun(*terminal, stderr, [&] {
     auto app = std::make_unique<inkpeek::App>(*terminal);
-    return inkpeek::RunProgram(*app);
+    return inkpeek::RunProgram(*app, outcome.startGame);
   });
   terminal->Restore();
   return code;

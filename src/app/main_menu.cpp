@@ -20,9 +20,15 @@ namespace {
 
 enum class Outcome { kDone, kRefused, kQuit };
 
+// Game `number` (1-3) as loaded.
+void MakeGameCurrent(App& app, int number) {
+  const config::GameSlot& game = app.config.Games[static_cast<std::size_t>(number - 1)];
+  app.CurrentGameAlias = game.Alias;
+  app.CurrentGameDir = game.Path;
+}
+
 void MakeGameOneCurrent(App& app) {
-  app.CurrentGameAlias = app.config.Games[0].Alias;
-  app.CurrentGameDir = app.config.Games[0].Path;
+  MakeGameCurrent(app, 1);
 }
 
 // A text file of the game: refused when it does not open. A board is offered Add.
@@ -129,14 +135,14 @@ Outcome RunEntry(App& app, int item) {
 
 }  // namespace
 
-void StartUp(App& app) {
+void StartUp(App& app, int startGame) {
   app.kit.shadowColour = 8;
   app.kit.mouseEnabled = false;
   app.kit.HideCursor();
   render::ShowTitleScreen(app.kit, app.ansi);
   app.kit.Pause(2000);
   config::LoadConfig(app.config);
-  MakeGameOneCurrent(app);
+  MakeGameCurrent(app, startGame >= 1 && startGame <= 3 ? startGame : 1);
   app.MenuChoice = 1;
 }
 
@@ -158,8 +164,8 @@ void RunMainMenu(App& app) {
   app.kit.RestoreScreenMode();
 }
 
-int RunProgram(App& app) {
-  StartUp(app);
+int RunProgram(App& app, int startGame) {
+  StartUp(app, startGame);
   RunMainMenu(app);
   return 0;
 }

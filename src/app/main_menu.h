@@ -4,10 +4,11 @@
 
 namespace inkpeek {
 
-void StartUp(App& app);
+// `startGame` (1-3) becomes the current game; game 1 unless the command line chose another.
+void StartUp(App& app, int startGame = 1);
 // The main loop; returns after "  Quit" with the screen mode of the start restored.
 void RunMainMenu(App& app);
 // StartUp, RunMainMenu: the whole program. Returns the exit code.
-int RunProgram(App& app);
+int RunProgram(App& app, int startGame = 1);
 
 }  // namespace inkpeek

@@ -39,9 +39,11 @@ constexpr std::array<SenderItem, 12> kSenders{{
     {"  Quit/Abort", ""},
 }};
 
-constexpr int kNameWidth = 30;
-constexpr int kTavernMessageWidth = 75;
-constexpr int kGardenMessageWidth = 50;
+constexpr int kNameWidth = static_cast<int>(kMadeUpNameMax);
+constexpr std::size_t kTavernMessageWidth = 75;
+constexpr std::size_t kGardenMessageWidth = 50;
+// The blanks before every item text of the sender menu.
+constexpr std::string_view kItemIndent = "  ";
 // The sender column of the garden: 20 visible characters.
 constexpr int kGardenSenderColumns = 20;
 constexpr int kPaddedSenderMax = 80;
@@ -66,6 +68,23 @@ void AddLine(std::string& out, std::string_view line) {
 }
 
 }  // namespace
+
+std::size_t MessageMax(bool garden) {
+  return garden ? kGardenMessageWidth : kTavernMessageWidth;
+}
+
+std::optional<std::string> CharacterSender(std::string_view name) {
+  for (const SenderItem& item : kSenders) {
+    if (*item.sender == '\0') continue;
+    const std::string_view shown = std::string_view(item.item).substr(kItemIndent.size());
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (std::equal(shown.begin(), shown.end(), name.begin(), name.end(),
+                   [&](char a, char b) { return lower(a) == lower(b); })) {
+      return std::string(item.sender);
+    }
+  }
+  return std::nullopt;
+}
 
 std::string BuildBoard(const std::vector<std::string>& lines, bool garden, std::string_view sender,
                        std::string_view message) {
@@ -105,7 +124,7 @@ bool HasControl(std::string_view text) {
 
 // Why the sender or the message cannot go on the board; empty when they can.
 std::string Unfit(bool garden, std::string_view sender, std::string_view message) {
-  const auto width = static_cast<std::size_t>(garden ? kGardenMessageWidth : kTavernMessageWidth);
+  const std::size_t width = MessageMax(garden);
   if (sender.empty()) return "the sender is empty";
   if (sender.size() > kBoardLineMax) return "the sender is longer than 110 characters";
   if (HasControl(sender)) return "the sender holds a control character";
@@ -342,7 +361,7 @@ void EnterMessage(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
   kit.console.MoveCursor(1, 3);
   render::WriteColouredDirect(kit, colours, "`%Enter whatever you have to say below:");
   kit.field.fill = kFieldFill;
-  const int width = garden ? kGardenMessageWidth : kTavernMessageWidth;
+  const int width = static_cast<int>(MessageMax(garden));
   // Esc leaves the field's text as it was, which is a kept message when one was offered.
   const bool entered = ui::ReadField(kit, 1, 5, width, "", 0, buffer);
   if (!entered || buffer.empty()) {

@@ -3,6 +3,7 @@
 // of the game's characters or of a name typed in.
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,16 @@
 namespace inkpeek::game {
 
 inline constexpr std::size_t kBoardLineMax = 110;
+
+// What the screen's fields take: a made-up sender name of up to 30 characters, a message of up
+// to 50 characters on the garden and 75 on the tavern boards.
+inline constexpr std::size_t kMadeUpNameMax = 30;
+std::size_t MessageMax(bool garden);
+
+// The sender text (with its colour code) of the game's character called `name`, as the sender
+// menu offers it (the item without its two blanks, ASCII case ignored); nothing for any other
+// name.
+std::optional<std::string> CharacterSender(std::string_view name);
 
 // One post as it is put together: the sender as written to the board (colour codes
 // included), the message typed, and whether the sysop gave up.

@@ -39,6 +39,17 @@ std::int64_t FileSize(std::string_view name);
 // Opens the file for reading and closes it at once.
 bool CanOpenFile(std::string_view name);
 
+// What `name` is on disk, links followed; nothing is opened, so a FIFO cannot hang the caller.
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+FileKind KindOf(std::string_view name);
+
+// Makes `dir` (a host path, used as given) the working directory. On failure returns false and
+// the system's reason in `reason`.
+bool ChangeDirectory(const std::string& dir, std::string& reason);
+
+// Standard output is a terminal.
+bool StandardOutputIsTerminal();
+
 struct DirEntry {
   std::string name;  // as on disk
   bool isDir = false;

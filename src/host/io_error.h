@@ -17,4 +17,24 @@ struct IoError {
   int code;
 };
 
+// The error in words, for the commands run from the shell.
+inline const char* IoErrorReason(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "no such file";
+    case kPathNotFound:
+      return "no such directory";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kAccessDenied:
+      return "permission denied";
+    case kDiskReadError:
+      return "read error";
+    case kDiskWriteError:
+      return "write error";
+    default:
+      return "input/output error";
+  }
+}
+
 }  // namespace inkpeek::host

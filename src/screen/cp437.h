@@ -1,8 +1,10 @@
 #pragma once
 // Code page 437 glyphs: every byte of a cell has a printable stand-in, so no byte of file
 // content can reach the terminal as a control character.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace inkpeek {
 
@@ -19,5 +21,9 @@ int UnicodeToCp437(char32_t ch);
 
 // Appends `ch` to `out` in UTF-8.
 void AppendUtf8(std::string& out, char32_t ch);
+
+// The UTF-8 character at the start of `bytes`: its length, with the character in `ch`; 0 when the
+// bytes there are no character in its shortest form (a surrogate or past U+10FFFF included).
+std::size_t DecodeUtf8(std::string_view bytes, char32_t& ch);
 
 }  // namespace inkpeek

@@ -15,7 +15,6 @@ namespace inkpeek::viewer {
 
 namespace {
 
-constexpr std::size_t kMaxLineLength = 100;
 constexpr std::int32_t kPageRows = 22;
 constexpr int kTextTop = 2;
 constexpr int kTextBottom = 23;
@@ -119,7 +118,7 @@ Outcome RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath
   if (!host::FileExists(file)) return Outcome::kMissing;
 
   // A read error here ends the program: the file was just found to exist.
-  Viewer viewer{kit, host::ReadTextLineIndex(file, kMaxLineLength)};
+  Viewer viewer{kit, host::ReadTextLineIndex(file, kViewLineMax)};
   viewer.lineCount = static_cast<std::int32_t>(
       std::min<std::size_t>(viewer.lines.size(), std::numeric_limits<std::int32_t>::max()));
 

@@ -383,6 +383,25 @@ bool CanOpenFile(std::string_view name) {
   return ok;
 }
 
+FileKind KindOf(std::string_view name) {
+  std::optional<std::string> path = ResolvePath(name);
+  struct stat st {};
+  if (!path || stat(path->c_str(), &st) != 0) return FileKind::kMissing;
+  if (S_ISREG(st.st_mode)) return FileKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return FileKind::kDirectory;
+  return FileKind::kOther;
+}
+
+bool ChangeDirectory(const std::string& dir, std::string& reason) {
+  if (chdir(dir.c_str()) == 0) return true;
+  reason = std::strerror(errno);
+  return false;
+}
+
+bool StandardOutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
 bool ListDirectory(std::string_view dir, std::string_view mask, bool includeDirs,
                    std::vector<DirEntry>& out) {
   std::optional<std::string> path =
