@@ -3,7 +3,7 @@
 // 0x1E bytes: the keys, then PLAYER.DAT, MAIL0.DAT, DARKBAR.TXT, LOGNOW.TXT, GARDEN.TXT,
 // BAR.TXT, DIRT.TXT and MAIL1.DAT (a missing section: no such file). A key byte 0 takes the
 // next byte as the scan code of an extended key. The editor named in the configuration does
-// not exist, so Edit never starts a program.
+// not exist and VISUAL and EDITOR are unset, so Edit never starts a program.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +83,9 @@ std::vector<std::string_view> Sections(std::string_view input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // An editor path cleared on the settings screen falls back to these: no editor may start.
+  unsetenv("VISUAL");
+  unsetenv("EDITOR");
   const fs::path& dir = ScratchDir();
   fs::current_path(dir);
   for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());

@@ -31,7 +31,9 @@ std::string NameOf(const std::string& entry) {
 
 bool NeverInherited(const std::string& name) {
   return name == "TERM" || name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0 ||
-         name == "COLUMNS" || name == "LINES" || name == "ESCDELAY" || name == "TERMINFO";
+         name == "COLUMNS" || name == "LINES" || name == "ESCDELAY" || name == "TERMINFO" ||
+         // An empty editor path falls back to these: the sysop's own editor must not start.
+         name == "VISUAL" || name == "EDITOR";
 }
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& overrides) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,13 +162,33 @@ int WaitFor(pid_t pid) {
 }  // namespace
 
 int RunProgram(const std::string& program, const std::string& argument) {
-  if (program.empty()) return kNotFound;
+  std::vector<std::string> command{program};
+  if (!argument.empty()) command.push_back(argument);
+  return RunCommand(command);
+}
 
-  std::vector<std::string> candidates = Candidates(program);
+bool ProgramExists(std::string_view name) {
+  if (name.empty()) return false;
+  for (const std::string& candidate : Candidates(std::string(name))) {
+    struct stat st {};
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view HostDefaultEditor() {
+  return "";
+}
+
+int RunCommand(const std::vector<std::string>& command) {
+  if (command.empty() || command[0].empty()) return kNotFound;
+
+  std::vector<std::string> candidates = Candidates(command[0]);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  // An empty command line gives the program no argument at all, not an empty one.
-  if (!argument.empty()) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
 
   int pipeFds[2];

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using inkpeek::host::RunProgram;
@@ -157,3 +158,40 @@ TEST_F(ProcessTest, ParentIgnoresInterruptsWhileWaitingAndRestoresHandlers) {
 }
 
 }  // namespace
+
+TEST_F(ProcessTest, EditorSettingsSplitOnBlanksUnlessTheWholeNamesAProgram) {
+  using inkpeek::host::EditorCommandWords;
+  fs::create_directory(dir_ / "My Editor");
+  const std::string program = Script("My Editor/ed it", "exit 0");
+  const std::string notProgram = Script("My Editor/notes here", "exit 0", fs::perms(0644));
+  using Words = std::vector<std::string>;
+  struct Case {
+    std::string setting;
+    Words words;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {" \t ", {}},
+      {"vi", {"vi"}},
+      {"  vi   -R\t+3 ", {"vi", "-R", "+3"}},
+      {"emacsclient -t -a ''", {"emacsclient", "-t", "-a", "''"}},  // no quoting
+      {program, {program}},
+      // The whole is no program: words, even if they then name nothing.
+      {program + " -R", {dir_.string() + "/My", "Editor/ed", "it", "-R"}},
+      {notProgram, {dir_.string() + "/My", "Editor/notes", "here"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("setting \"" + c.setting + "\"");
+    EXPECT_EQ(EditorCommandWords(c.setting), c.words);
+  }
+}
+
+TEST_F(ProcessTest, CommandWordsReachTheProgramAsItsArguments) {
+  const std::string script =
+      Script("args.sh", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > '" +
+                            (dir_ / "args.txt").string() + "'\nexit 6");
+  EXPECT_EQ(inkpeek::host::RunCommand({script, "-R", "two words", "", "$HOME;*"}), 6);
+  EXPECT_EQ(Read("args.txt"), "[-R][two words][][$HOME;*]");
+  EXPECT_EQ(inkpeek::host::RunCommand({}), 2);
+  EXPECT_EQ(inkpeek::host::RunCommand({"", "x"}), 2);
+}

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/game_fixture.h"
+#include "support/scoped_env.h"
 #include "support/scripted_terminal.h"
 #include "support/viewer_stage.h"
 #include "viewer/text_viewer.h"
@@ -20,6 +22,7 @@ using testing::kEsc;
 using testing::Keys;
 using testing::kPgDn;
 using testing::RowText;
+using testing::ScopedEnv;
 using testing::ScreenDump;
 using testing::ScriptedTerminal;
 using testing::TempDir;
@@ -140,7 +143,10 @@ TEST(EditorTest, EditorThatCannotStartShowsTheSameFileFromTheTop) {
     std::string editorPath;
     int suspends;  // nothing to start, nothing handed over
   };
-  const Case cases[] = {{"", 0}, {dir.PathOf("no-such-editor"), 1}};
+  const Case cases[] = {{"", 0}, {"   ", 0}, {dir.PathOf("no-such-editor"), 1}};
+  // An empty path falls back to these.
+  ScopedEnv visual("VISUAL", std::nullopt);
+  ScopedEnv editor("EDITOR", std::nullopt);
   for (const Case& c : cases) {
     SCOPED_TRACE("editor \"" + c.editorPath + "\"");
     ScriptedTerminal term({kPgDn, testing::Key{'E', 0}, kEsc});
@@ -161,6 +167,95 @@ TEST(EditorTest, EditorThatCannotStartShowsTheSameFileFromTheTop) {
 
     EXPECT_EQ(RunEditor(app.kit.terminal(), c.editorPath, file), 2);
   }
+}
+
+TEST(EditorTest, ChooseEditorTakesThePathThenVisualThenEditorThenTheHostsOwn) {
+  struct Case {
+    const char* configured;
+    const char* visual;  // null: unset
+    const char* editor;
+    const char* hostDefault;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"/usr/bin/ed", "vim", "nano", "notepad", "/usr/bin/ed"},
+      {"", "vim", "nano", "", "vim"},
+      {"", nullptr, "nano", "", "nano"},
+      {"", "", "nano", "", "nano"},  // set but empty is unset
+      {" \t ", "  ", "emacsclient -t", "", "emacsclient -t"},
+      {"", nullptr, nullptr, "notepad", "notepad"},
+      {"", nullptr, nullptr, "", ""},
+      {"", "", " ", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("configured \"") + c.configured + "\"");
+    EXPECT_EQ(ChooseEditor(c.configured, c.visual, c.editor, c.hostDefault), c.chosen);
+  }
+}
+
+// An editor that writes the number of its arguments and each of them, one a line.
+std::string ArgsEditor(const TempDir& dir, std::string_view name, const std::string& trace) {
+  return WriteScript(dir, name,
+                     "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } "
+                     "> '" +
+                         trace + "'");
+}
+
+TEST(EditorTest, SettingsWithArgumentsAndBlanksReachTheEditorAsWords) {
+  TempDir dir;
+  const std::string trace = dir.PathOf("args.txt");
+  const std::string plain = ArgsEditor(dir, "ed.sh", trace);
+  dir.MakeDir("My Editor");
+  const std::string spaced = ArgsEditor(dir, "My Editor/ed it.sh", trace);
+  const std::string file = dir.WriteFile("LOGNOW.TXT", "x\r\n");
+  struct Case {
+    const char* name;
+    std::string configured;
+    std::optional<std::string> visual;
+    std::optional<std::string> editor;
+    std::vector<std::string> arguments;  // what the editor got
+  };
+  const Case cases[] = {
+      {"path alone", plain, "vi", "vi", {file}},
+      {"path and arguments",
+       plain + " -R  --line=3",
+       std::nullopt,
+       std::nullopt,
+       {"-R", "--line=3", file}},
+      {"tabs split too", plain + "\t-t", std::nullopt, std::nullopt, {"-t", file}},
+      {"blanks in the program's own name", spaced, std::nullopt, std::nullopt, {file}},
+      {"VISUAL with an argument", "", plain + " -R", "no-such-editor", {"-R", file}},
+      {"EDITOR when VISUAL is empty", "", "", plain + " +1", {"+1", file}},
+      {"EDITOR when VISUAL is unset", "", std::nullopt, plain, {file}},
+      {"VISUAL naming a program with blanks", "", spaced, std::nullopt, {file}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv visual("VISUAL", c.visual);
+    ScopedEnv editor("EDITOR", c.editor);
+    fs::remove(trace);
+    ScriptedTerminal term;
+    EXPECT_EQ(RunEditor(term, c.configured, file), 0);
+    std::string expected = std::to_string(c.arguments.size()) + "\n";
+    for (const std::string& a : c.arguments) expected += a + "\n";
+    EXPECT_EQ(dir.ReadFile("args.txt"), expected);
+    EXPECT_EQ(term.suspends, 1);
+  }
+}
+
+TEST(EditorTest, NoEditorAnywhereStartsNothing) {
+  ScopedEnv visual("VISUAL", "");
+  ScopedEnv editor("EDITOR", std::nullopt);
+  TempDir dir;
+  const std::string file = dir.WriteFile("LOGNOW.TXT", "x\r\n");
+  ScriptedTerminal term;
+  EXPECT_EQ(RunEditor(term, "", file), 2);
+  EXPECT_EQ(term.suspends, 0);
+  // A program that is not there: handed over, and 2 back.
+  ScopedEnv other("EDITOR", dir.PathOf("no such") + " -R");
+  EXPECT_EQ(RunEditor(term, "", file), 2);
+  EXPECT_EQ(term.suspends, 1);
+  EXPECT_EQ(term.resumes, 1);
 }
 
 }  // namespace
