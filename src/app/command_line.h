@@ -40,6 +40,8 @@ struct CommandLine {
 
   // show: code page 437 output; post: NAME and MESSAGE are code page 437 bytes.
   bool cp437 = false;
+
+  bool operator==(const CommandLine&) const = default;
 };
 
 struct ParsedCommandLine {
