@@ -124,5 +124,29 @@ TEST_F(MainMenuTest, RefusedTextFileAndKeysTypedDuringTheTitlePause) {
   EXPECT_EQ(app.CurrentGameAlias.str(), "Main");
 }
 
+TEST_F(MainMenuTest, AnotherStartGameIsCurrentUntilTheConfigurationIsEdited) {
+  ConfigLines c;
+  c.gamePaths = {dir.PathOf("ONE"), dir.PathOf("TWO"), ""};
+  c.gameAliases = {"First realm", "Second realm", ""};
+  dir.WriteFile("INKPEEK.CFG", MakeConfigText(c));
+  dir.WriteFile("ONE/DARKBAR.TXT", CrLfText({"  `2Barak", "  `0in game one"}));
+  dir.WriteFile("TWO/DARKBAR.TXT", CrLfText({"  `2Barak", "  `0in game two"}));
+  // D shows the tavern, Esc leaves it; J edits the configuration (Esc saves it), L quits.
+  term.Add({Key{'d', 0}, kEsc, Key{'j', 0}, kEsc, Key{'l', 0}});
+  std::vector<std::string> subtitles;
+  std::string tavern;
+  term.beforeKey = [&](std::size_t i, const Screen& s) {
+    subtitles.push_back(RowText(s, 7, 20, 60));
+    if (i == 1) tavern = RowText(s, 4, 1, 20);
+  };
+  App app(term);
+  EXPECT_EQ(RunProgram(app, 2), 0);
+  EXPECT_NE(subtitles.front().find("Now Viewing Second realm"), std::string::npos)
+      << subtitles.front();
+  EXPECT_EQ(tavern, "  in game two       ");
+  EXPECT_NE(subtitles.back().find("Now Viewing First realm"), std::string::npos)
+      << subtitles.back();
+}
+
 }  // namespace
 }  // namespace inkpeek
