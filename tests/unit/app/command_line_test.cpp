@@ -212,5 +212,38 @@ TEST(CommandLineTest, HelpNamesEveryOptionAndCommand) {
   EXPECT_EQ(UsageLine().find('\n'), std::string::npos);
 }
 
+// Every byte as an option's value or an option's name: a game only for 1-3, and every message
+// printable.
+TEST(CommandLineTest, OptionValuesOfAnyBytes) {
+  const auto expectPrintable = [](const std::string& error) {
+    for (const char ch : error) {
+      const auto byte = static_cast<unsigned char>(ch);
+      ASSERT_TRUE(byte >= 0x20 && byte != 0x7F) << Printable(error);
+    }
+  };
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE("byte " + std::to_string(b));
+    const std::string one(1, static_cast<char>(b));
+    const ParsedCommandLine game = ParseCommandLine({"--game", one});
+    if (b >= '1' && b <= '3') {
+      EXPECT_EQ(game.error, "");
+      EXPECT_EQ(game.line.game, b - '0');
+    } else {
+      EXPECT_NE(game.error, "");
+      expectPrintable(game.error);
+    }
+    const ParsedCommandLine name = ParseCommandLine({"--x" + one + "y"});
+    EXPECT_NE(name.error, "");
+    expectPrintable(name.error);
+    // Values that are not checked here (a directory, a name, a message) are kept byte for byte.
+    const ParsedCommandLine post =
+        ParseCommandLine({"-C", one + "d", "post", "inn", "--as", one, one});
+    EXPECT_EQ(post.error, "");
+    EXPECT_EQ(post.line.directory, one + "d");
+    EXPECT_EQ(post.line.sender, one);
+    EXPECT_EQ(post.line.message, one);
+  }
+}
+
 }  // namespace
 }  // namespace inkpeek
