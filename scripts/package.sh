@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program in build-pkg and packs it, with its manual page and bash completion, into a
-# Debian package
-# (build-pkg/inkpeek_<version>_<arch>.deb). Install it with: sudo dpkg -i build-pkg/inkpeek_*.deb
+# Debian package (build-pkg/inkpeek_<version>_<arch>.deb). Install it with:
+#   sudo dpkg -i build-pkg/inkpeek_*.deb
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
