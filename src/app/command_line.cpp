@@ -316,7 +316,7 @@ Commands:
       --cp437          NAME and MESSAGE are code page 437 bytes, not UTF-8
 
 Examples:
-  inkpeek -C /bbs/lord -g 2
+  inkpeek -C /bbs -g 2
   inkpeek show /bbs/lord/LOGNOW.TXT
   inkpeek show --html /bbs/lord/LOGNOW.TXT > /var/www/lord/today.html
   inkpeek -C /bbs post tavern --as Violet 'The bar opens at noon!'
