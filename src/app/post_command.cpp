@@ -133,19 +133,6 @@ std::optional<std::string> BoardText(std::string_view text, bool cp437, std::str
 std::string PostFromShell(const PostRequest& request, const config::ProgramConfig& config,
                           bool configPresent) {
   const bool garden = request.board == Board::kGarden;
-  std::string problem;
-
-  const std::optional<std::string> sender = Sender(request, config, problem);
-  if (!sender) return problem;
-
-  const std::optional<std::string> message = BoardText(request.message, request.cp437, problem);
-  if (!message) return "the message " + problem;
-  if (message->empty()) return "the message is empty";
-  if (message->size() > game::MessageMax(garden)) {
-    return "the message is " + std::to_string(message->size()) + " characters long; the " +
-           BoardWord(request.board) + " takes at most " + std::to_string(game::MessageMax(garden));
-  }
-
   if (!configPresent) return "no INKPEEK.CFG in the working directory (give -C DIR)";
   const config::GameSlot& slot = config.Games[static_cast<std::size_t>(request.game - 1)];
   const std::string gameName = "game " + std::to_string(request.game);
@@ -153,17 +140,30 @@ std::string PostFromShell(const PostRequest& request, const config::ProgramConfi
   if (host::KindOf(slot.Path) != host::FileKind::kDirectory) {
     return gameName + "'s directory " + Printable(slot.Path) + ": no such directory";
   }
-
   config::Session session;
   session.CurrentGameDir = slot.Path;
   const std::string file = config::GameFile(session, BoardFileName(request.board));
+  // Every refusal from here on names the board.
+  const std::string board = Shown(file) + ": ";
+
+  std::string problem;
+  const std::optional<std::string> sender = Sender(request, config, problem);
+  if (!sender) return board + problem;
+  const std::optional<std::string> message = BoardText(request.message, request.cp437, problem);
+  if (!message) return board + "the message " + problem;
+  if (message->empty()) return board + "the message is empty";
+  if (message->size() > game::MessageMax(garden)) {
+    return board + "the message is " + std::to_string(message->size()) + " characters long; the " +
+           BoardWord(request.board) + " takes at most " + std::to_string(game::MessageMax(garden));
+  }
+
   switch (host::KindOf(file)) {
     case host::FileKind::kMissing:
-      return Printable(file) + ": no such board";
+      return board + "no such board";
     case host::FileKind::kDirectory:
-      return Shown(file) + ": is a directory";
+      return board + "is a directory";
     case host::FileKind::kOther:
-      return Shown(file) + ": not a regular file";
+      return board + "not a regular file";
     case host::FileKind::kRegular:
       break;
   }
@@ -173,21 +173,21 @@ std::string PostFromShell(const PostRequest& request, const config::ProgramConfi
     case game::PostStatus::kPosted:
       break;
     case game::PostStatus::kIoError:
-      return Shown(file) + ": " + host::IoErrorReason(outcome.ioError);
+      return board + host::IoErrorReason(outcome.ioError);
     case game::PostStatus::kBoardBusy:
-      return Shown(file) + ": the game kept changing the board; nothing was posted";
+      return board + "the game kept changing the board; nothing was posted";
     case game::PostStatus::kNotAFile:
-      return Shown(file) + ": is a directory";
+      return board + "is a directory";
     case game::PostStatus::kUnfit:
-      return Printable(outcome.reason);
+      return board + Printable(outcome.reason);
   }
   try {
-    const std::vector<std::string> board = host::ReadTextLines(file, game::kBoardLineMax);
-    if (!HoldsPost(board, PostLines(garden, *sender, *message))) {
-      return Shown(file) + ": the post is not on the board after writing it";
+    const std::vector<std::string> lines = host::ReadTextLines(file, game::kBoardLineMax);
+    if (!HoldsPost(lines, PostLines(garden, *sender, *message))) {
+      return board + "the post is not on the board after writing it";
     }
   } catch (const host::IoError& error) {
-    return Shown(file) + ": reading it back: " + host::IoErrorReason(error.code);
+    return board + "reading it back: " + host::IoErrorReason(error.code);
   }
   return "";
 }

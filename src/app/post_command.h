@@ -26,8 +26,9 @@ std::optional<std::string> BoardText(std::string_view text, bool cp437, std::str
 // Posts to the board of game `request.game` of `config` (`configPresent`: INKPEEK.CFG exists).
 // The sender is the character named by --as, else a made-up name of up to 30 characters: the
 // one given, else the sysop's first and last name. Returns an empty string when the board, read
-// back after the rewrite, holds the post; otherwise one line saying why not. Every check comes
-// before the rewrite, and a rewrite that fails leaves the old board whole.
+// back after the rewrite, holds the post; otherwise one line saying why not, which names the
+// board (or INKPEEK.CFG, or the game's directory). Every check comes before the rewrite, and a
+// rewrite that fails leaves the old board whole.
 std::string PostFromShell(const PostRequest& request, const config::ProgramConfig& config,
                           bool configPresent);
 

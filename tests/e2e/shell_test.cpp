@@ -317,9 +317,9 @@ TEST_F(ShellTest, FailedPostsNameTheFileAndTheReasonAndChangeNothing) {
     std::vector<std::string> args;
     std::string reason;
   } cases[] = {
-      {{"post", "tavern", ""}, "post: the message is empty"},
+      {{"post", "tavern", ""}, "post: lord/DARKBAR.TXT: the message is empty"},
       {{"post", "tavern", std::string(76, 'x')}, "the tavern takes at most 75"},
-      {{"post", "garden", std::string(51, 'x')}, "the garden takes at most 50"},
+      {{"post", "garden", std::string(51, 'x')}, "lord/GARDEN.TXT: the message is 51"},
       {{"post", "tavern", "\x1b]52;c;aGk=\x07"}, "the message has a control character"},
       {{"post", "tavern", "--as", std::string(31, 'n'), "Hi"}, "a name takes at most 30"},
       {{"post", "-g", "3", "tavern", "Hi"}, "INKPEEK.CFG has no directory for game 3"},

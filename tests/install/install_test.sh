@@ -44,5 +44,5 @@ expected=$(printf '  `2Halder\r\n  `0Second\r\n  `2Violet\r\n  `0Installed and p
 if (cd "$scratch/bbs" && "$program" post tavern '' 2>"$scratch/err"); then
     fail "an empty message was posted"
 fi
-grep -q '^inkpeek: post: the message is empty$' "$scratch/err" || fail "stderr: $(cat "$scratch/err")"
+grep -q '^inkpeek: post: lord/DARKBAR.TXT: the message is empty$' "$scratch/err" || fail "stderr: $(cat "$scratch/err")"
 echo "the installed program runs"

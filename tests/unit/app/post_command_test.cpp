@@ -164,6 +164,9 @@ TEST_F(PostCommandTest, RefusedPostsLeaveEveryFileAsItWas) {
     SCOPED_TRACE(c.name);
     const std::string problem = Post(c.board, c.sender, c.message, c.cp437);
     EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    // It names the board.
+    EXPECT_EQ(problem.rfind(std::string("LORD/") + BoardFileName(c.board) + ": ", 0), 0u)
+        << problem;
     EXPECT_EQ(problem.find('\x1b'), std::string::npos);
     EXPECT_EQ(dir.ReadFile("LORD/DARKBAR.TXT"), tavern);
     EXPECT_EQ(dir.ReadFile("LORD/BAR.TXT"), inn);
