@@ -1,6 +1,6 @@
-// The text-file reader on arbitrary bytes, checked against a byte-by-byte reading of the DOS
-// text-file rules: CR ends a line, an LF right after it is skipped, a lone LF is a character,
-// Ctrl-Z ends the text, a long line keeps its first characters.
+// The text-file reader on arbitrary bytes, checked against a byte-by-byte reading of the text
+// rules: CR LF, CR and a lone LF each end a line, Ctrl-Z ends the text, a long line keeps its
+// first characters. The line index must give the same lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/files.h"
+#include "host/text_lines.h"
 
 namespace {
 
@@ -19,11 +19,11 @@ std::vector<std::string> ReadByteByByte(std::string_view data, std::size_t maxLi
   for (std::size_t i = 0; i < data.size(); ++i) {
     const char c = data[i];
     if (c == 26) break;
-    if (c == '\r') {
+    if (c == '\r' || c == '\n') {
       lines.push_back(line);
       line.clear();
       open = false;
-      if (i + 1 < data.size() && data[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
       continue;
     }
     open = true;
@@ -44,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (lines != ReadByteByByte(text, maxLine)) std::abort();
   for (const std::string& line : lines) {
     if (line.size() > maxLine) std::abort();
-    if (line.find_first_of(std::string_view("\r\x1a", 2)) != std::string::npos) std::abort();
+    if (line.find_first_of(std::string_view("\r\n\x1a", 3)) != std::string::npos) std::abort();
   }
+  const inkpeek::host::TextLines index = inkpeek::host::IndexTextLines(std::string(text), maxLine);
+  if (index.size() != lines.size()) std::abort();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (index[i] != lines[i]) std::abort();
   return 0;
 }

@@ -1,8 +1,7 @@
 #include "host/text_lines.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace inkpeek::host {
 namespace {
@@ -11,46 +10,63 @@ constexpr char kCtrlZ = 26;
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 
-// How many bytes of `data` are `byte`, eight at a time: a byte-by-byte count of a 5 MB log took
-// more time than everything else in opening it.
-std::size_t CountByte(std::string_view data, char byte) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  const std::uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(byte);
+// Whether the byte at `at` ends a line: a CR, or an LF that does not follow a CR (which
+// belongs to the CR before it).
+bool EndsLine(std::string_view data, std::size_t at) {
+  return data[at] == kCr || (data[at] == kLf && (at == 0 || data[at - 1] != kCr));
+}
+
+// How many lines end in `data`. Counted in blocks of a fixed size written so that the compiler
+// makes vector compares of them: a byte-by-byte count of a 5 MB log took more time than
+// everything else in opening it.
+std::size_t CountLineEnds(std::string_view data) {
+  constexpr std::size_t kBlock = 64;  // at most 64 ends: the block's count fits a byte
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
   std::size_t count = 0;
   std::size_t i = 0;
-  for (; i + 8 <= data.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data.data() + i, 8);
-    const std::uint64_t x = word ^ pattern;  // a zero byte where `byte` was
-    // The high bit of each byte that is zero, and of no other: no carry crosses bytes.
-    const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-    // One bit a found byte, moved to the bottom of its byte; the multiply sums the eight bytes
-    // into the top one (std::popcount is a library call without the POPCNT instruction).
-    count += static_cast<std::size_t>(((zeros >> 7) * 0x0101010101010101ULL) >> 56);
+  if (!data.empty()) count += EndsLine(data, i++) ? 1 : 0;
+  // From the second byte on, the byte before each one is there to look at.
+  for (; i + kBlock <= data.size(); i += kBlock) {
+    const unsigned char* p = bytes + i;
+    unsigned char ends = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      ends += static_cast<unsigned char>((p[j] == kCr) | ((p[j] == kLf) & (p[j - 1] != kCr)));
+    }
+    count += ends;
   }
-  for (; i < data.size(); ++i) count += data[i] == byte ? 1 : 0;
+  for (; i < data.size(); ++i) count += EndsLine(data, i) ? 1 : 0;
   return count;
 }
 
-// The DOS text rules, kept here only: Ctrl-Z ends the text, a line ends at CR and one LF right
-// after it is skipped, a lone LF is an ordinary character, a line keeps its first `maxLine`
-// bytes, a last line without an end is still a line. `make(offset, length)` gives each line.
+// The text rules, kept here only: Ctrl-Z ends the text; a line ends at CR LF, at CR and at a
+// lone LF; a line keeps its first `maxLine` bytes; a last line without an end is still a line.
+// `make(offset, length)` gives each line.
 template <typename Line, typename Make>
 std::vector<Line> ScanTextLines(std::string_view data, std::size_t maxLine, Make make) {
   std::size_t end = data.find(kCtrlZ);
   if (end != std::string_view::npos) data = data.substr(0, end);
   std::vector<Line> lines;
   if (data.empty()) return lines;
-  // Every line but the last ends at a CR: counting them first sizes the list exactly once.
-  lines.reserve(CountByte(data, kCr) + 1);
-  std::size_t pos = 0;
-  while (pos < data.size()) {
-    const void* cr = std::memchr(data.data() + pos, kCr, data.size() - pos);
-    std::size_t lineEnd = cr == nullptr ? data.size() : static_cast<const char*>(cr) - data.data();
-    std::size_t len = lineEnd - pos;
+  // Counting the line ends first sizes the list exactly once.
+  lines.reserve(CountLineEnds(data) + 1);
+  // The next CR and the next LF, each looked for again only once passed: in CR LF text that is
+  // two searches a line, in the others one.
+  const char* text = data.data();
+  const std::size_t size = data.size();
+  auto next = [text, size](char byte, std::size_t from) {
+    const void* at = std::memchr(text + from, byte, size - from);
+    return at == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(at) - text);
+  };
+  std::size_t nextCr = next(kCr, 0);
+  std::size_t nextLf = next(kLf, 0);
+  for (std::size_t pos = 0; pos < size;) {
+    if (nextCr < pos) nextCr = next(kCr, pos);
+    if (nextLf < pos) nextLf = next(kLf, pos);
+    const std::size_t at = std::min(nextCr, nextLf);  // the end of the text when neither
+    const std::size_t len = at - pos;
     lines.push_back(make(pos, len < maxLine ? len : maxLine));
-    pos = lineEnd + 1;
-    if (pos < data.size() && data[pos] == kLf) ++pos;
+    pos = at + 1;
+    if (at == nextCr && pos < size && text[pos] == kLf) ++pos;
   }
   return lines;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The DOS text-file rules on bytes already read: where lines end, how long they may be.
+// The text-file rules on bytes already read: where lines end, how long they may be.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,10 +9,10 @@
 
 namespace inkpeek::host {
 
-// Splits text by the DOS text-file rules: a line ends at CR, an LF right after it is skipped,
-// a lone LF is an ordinary character, Ctrl-Z ends the text, a line longer than `maxLine` keeps
-// its first `maxLine` bytes and the rest of that line is skipped, a last line without an end is
-// still a line.
+// Splits text into lines: a line ends at CR LF, at CR and at LF (files saved by Unix tools end
+// their lines with LF alone), Ctrl-Z ends the text, a line longer than `maxLine` keeps its first
+// `maxLine` bytes and the rest of that line is skipped, a last line without an end is still a
+// line.
 std::vector<std::string> SplitTextLines(std::string_view data, std::size_t maxLine);
 
 // The lines of a text held as the text's bytes once plus where each line lies in them (offset

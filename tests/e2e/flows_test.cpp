@@ -20,8 +20,8 @@ namespace {
 constexpr int kTextTop = 2;
 constexpr int kTextRows = 22;
 
-// The lines of a game text file as the program reads them: a line ends at CR (a LF right
-// after it is skipped), Ctrl-Z ends the text, a last line without its end still counts.
+// The lines of a game text file as the program reads them: a line ends at CR LF, CR or LF,
+// Ctrl-Z ends the text, a last line without its end still counts.
 std::vector<std::string> DosLines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::string line;
@@ -29,11 +29,11 @@ std::vector<std::string> DosLines(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
     if (c == 26) break;
-    if (c == '\r') {
+    if (c == '\r' || c == '\n') {
       lines.push_back(line);
       line.clear();
       pending = false;
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
       continue;
     }
     line += c;

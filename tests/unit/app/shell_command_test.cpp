@@ -227,9 +227,7 @@ TEST_F(ShellCommandTest, ShowReadsByTheViewersTextRules) {
       {"empty file", "", ""},
       {"CR LF lines, the last without an end", "one\r\ntwo\r\nthree", "one\ntwo\nthree\n"},
       {"CR alone ends a line too", "a\rb\r\r", "a\nb\n\n"},
-      {"a lone LF is a character", "a\nb\r\n",
-       "a\xe2\x97\x99"
-       "b\n"},
+      {"a lone LF ends a line too", "a\nb\r\n", "a\nb\n"},
       {"Ctrl-Z ends the text", "kept\r\nalso\x1agone\r\nnever\r\n", "kept\nalso\n"},
       {"a long line keeps its first 100", std::string(120, 'x') + "\r\nnext",
        std::string(100, 'x') + "\nnext\n"},

@@ -132,7 +132,8 @@ TEST_F(ConfigFileTest, TextFileRulesApply) {
   };
   const std::vector<Case> cases{
       {"Ctrl-Z ends the file", "First\r\nLa\x1Ast\r\nBoard\r\n", Lines({"First", "La"})},
-      {"a lone LF is a character", "Joe\nSmith\nBBS\n", Lines({"Joe\nSmith\nBBS\n"})},
+      {"a lone LF ends a line too", "Joe\nSmith\nBBS\n", Lines({"Joe", "Smith", "BBS"})},
+      {"CR LF is one line end", "A\r\n\nC", Lines({"A", "", "C"})},
       {"the last line needs no CR LF",
        "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nTen",
        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "Ten"}},

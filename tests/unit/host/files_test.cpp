@@ -268,9 +268,13 @@ TEST(SplitTextLinesTest, DosTextRules) {
       {"one\r\ntwo\r\n", 10, {"one", "two"}},
       {"one\r\ntwo", 10, {"one", "two"}},  // last line without an end
       {"one\rtwo\r", 10, {"one", "two"}},  // CR alone ends a line
-      {"a\nb\r\nc", 10, {"a\nb", "c"}},    // lone LF is a character
-      {"a\r\n\nb", 10, {"a", "\nb"}},      // only one LF after CR is skipped
-      {"a\r\n\r\n", 10, {"a", ""}},        // CR LF CR LF: one empty line
+      {"a\nb\r\nc", 10, {"a", "b", "c"}},  // a lone LF ends a line too
+      {"one\ntwo\n", 10, {"one", "two"}},  // as a Unix tool saves it
+      {"\n\n", 10, {"", ""}},
+      {"a\r\n\nb", 10, {"a", "", "b"}},  // CR LF is one line end, the LF after it another
+      {"a\n\rb", 10, {"a", "", "b"}},    // LF CR is two
+      {"a\r\x1A\nb", 10, {"a"}},         // Ctrl-Z between CR and LF
+      {"a\r\n\r\n", 10, {"a", ""}},      // CR LF CR LF: one empty line
       {"\r\n\r\n", 10, {"", ""}},
       {"a\r\r\nb", 10, {"a", "", "b"}},
       {"ab\x1A"
@@ -283,12 +287,33 @@ TEST(SplitTextLinesTest, DosTextRules) {
        {"ab"}},  // Ctrl-Z at a line start
       {"\x1A", 10, {}},
       {"abcdefgh\r\nij", 3, {"abc", "ij"}},  // long line cut, rest skipped
+      {"abcdefgh\nij", 3, {"abc", "ij"}},
       {"abcdefgh", 3, {"abc"}},
       {"abc\r\n", 3, {"abc"}},
       {std::string("a\0b\r\n", 5), 10, {std::string("a\0b", 3)}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SplitTextLines(c.data, c.maxLine), c.lines) << testing::PrintToString(c.data);
+  }
+}
+
+// The line ends are found eight bytes at a time: each kind of end at every place in a word,
+// and a CR LF split between two words, must end one line.
+TEST(SplitTextLinesTest, LineEndsAtEveryPlaceInAWord) {
+  for (const std::string end : {"\r\n", "\r", "\n"}) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      const std::string first(at, 'a');
+      const std::string last(at, 'c');
+      const std::string text = first + end + "b" + end + last;
+      std::vector<std::string> expected{first, "b"};
+      if (!last.empty()) expected.push_back(last);
+      SCOPED_TRACE(testing::PrintToString(text));
+      EXPECT_EQ(SplitTextLines(text, 100), expected);
+      std::vector<std::string> indexed;
+      const TextLines index = IndexTextLines(text, 100);
+      for (std::size_t i = 0; i < index.size(); ++i) indexed.emplace_back(index[i]);
+      EXPECT_EQ(indexed, expected);
+    }
   }
 }
 
@@ -346,7 +371,9 @@ TEST_F(FilesTest, ReadTextLineIndexReadsTheWholeFile) {
   const TextLines text = ReadTextLineIndex(P("LORD/lognow.txt"), 100);
   EXPECT_EQ(text.data, data);
   EXPECT_EQ(LinesOf(text), ReadTextLines(P("LORD/lognow.txt"), 100));
-  ASSERT_GT(text.size(), 0u);
+  ASSERT_EQ(text.size(), 20001u);
+  EXPECT_EQ(text[0], "line 0");
+  EXPECT_EQ(text[19999], "line 19999");
   EXPECT_EQ(text[text.size() - 1], "last");
 
   Write("lord/EMPTY.TXT", "");
@@ -356,8 +383,13 @@ TEST_F(FilesTest, ReadTextLineIndexReadsTheWholeFile) {
   if (StampOf("/proc/self/status").size == 0) {
     const TextLines status = ReadTextLineIndex("/proc/self/status", 100);
     EXPECT_NE(status.data.find("\nPid:"), std::string::npos) << status.data;
-    ASSERT_EQ(status.size(), 1u);
-    EXPECT_EQ(status[0], status.data.substr(0, 100));
+    // Its lines end with LF alone, each one a line.
+    const std::vector<std::string> lines = LinesOf(status);
+    EXPECT_EQ(lines.size(),
+              static_cast<std::size_t>(std::count(status.data.begin(), status.data.end(), '\n')));
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("Pid:", 0) == 0; }),
+              lines.end());
   }
   auto codeOf = [](const std::string& name) {
     try {

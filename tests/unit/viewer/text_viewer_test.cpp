@@ -208,12 +208,9 @@ TEST(TextViewerTest, ReadsTheFileByTheDosTextRules) {
       {"CR LF at the end", "a\r\nb\r\n", 2, {"a", "b"}},
       {"CR LF CR LF at the end", "a\r\nb\r\n\r\n", 3, {"a", "b"}},
       {"no line end at the end", "a\r\nb", 2, {"a", "b"}},
-      // A lone LF is a character of the line (the console moves down a row on it); the line is
-      // cut at 100 and the rest of the file is that line's rest.
-      {"line feeds only",
-       as + "\n" + bs + "\n" + bs + "\n",
-       1,
-       {as, std::string(60, ' ') + std::string(20, 'b'), std::string(19, 'b')}},
+      // Saved by a Unix tool: each line in its own row, not a staircase.
+      {"line feeds only", as + "\n" + bs + "\n" + bs + "\n", 3, {as, bs, bs}},
+      {"mixed line ends", "a\nb\r\nc\rd\n\ne", 6, {"a", "b", "c", "d", "", "e"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
