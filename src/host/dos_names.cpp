@@ -1,5 +1,9 @@
 #include "host/dos_names.h"
 
+#include <string>
+
+#include "host/files.h"
+
 namespace inkpeek::host {
 
 bool IsSeparator(char c) {
@@ -68,6 +72,13 @@ bool WildcardMatch(std::string_view mask, std::string_view name) {
     return glob(mask.substr(0, mask.size() - 2), name);
   }
   return false;
+}
+
+std::string ShownPath(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (IsSeparator(c)) c = kPathSeparator;
+  return out;
 }
 
 }  // namespace inkpeek::host

@@ -50,6 +50,10 @@ bool ChangeDirectory(const std::string& dir, std::string& reason);
 // Standard output is a terminal.
 bool StandardOutputIsTerminal();
 
+// The name as the host writes it: each '/' or '\' the host's separator. For what the screens
+// show; the resolver takes both anyway.
+std::string ShownPath(std::string_view name);
+
 struct DirEntry {
   std::string name;  // as on disk
   bool isDir = false;
@@ -71,8 +75,16 @@ std::string ReadWholeFile(std::string_view name);
 // ReadWholeFile + SplitTextLines.
 std::vector<std::string> ReadTextLines(std::string_view name, std::size_t maxLine);
 
+// As ReadWholeFile, but nothing when no file is there to read: the name is missing, or is a
+// directory, a pipe or a device (as KindOf sees it, also when it changes while being opened).
+// An error reading a file that is there still throws.
+std::optional<std::string> TryReadWholeFile(std::string_view name);
+
 // Reads a file as ReadWholeFile does (no more than IndexTextLines keeps) and indexes it.
 TextLines ReadTextLineIndex(std::string_view name, std::size_t maxLine);
+
+// ReadTextLineIndex with the missing cases of TryReadWholeFile.
+std::optional<TextLines> TryReadTextLineIndex(std::string_view name, std::size_t maxLine);
 
 // What identifies one version of a file on disk.
 struct FileStamp {

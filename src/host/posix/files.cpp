@@ -165,6 +165,30 @@ int OpenForReading(std::string_view name) {
   return fd;
 }
 
+// Opens `name` for reading when it is a regular file; -1 when it is missing or is something
+// else (a directory, a pipe, a device), also when it turns into one while being opened. A file
+// that is there but cannot be opened throws.
+int OpenIfRegular(std::string_view name) {
+  std::optional<std::string> path = ResolvePath(name);
+  if (!path) return -1;
+  struct stat st {};
+  // Looked at before the open: opening a device can have effects of its own.
+  if (stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int fd;
+  do {
+    fd = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return -1;  // gone meanwhile
+    throw IoError{OpenErrorCode(errno)};
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 FileStamp StampOfHost(const std::string& path) {
   FileStamp stamp;
   struct stat st {};
@@ -488,6 +512,18 @@ std::vector<std::string> ReadTextLines(std::string_view name, std::size_t maxLin
 
 TextLines ReadTextLineIndex(std::string_view name, std::size_t maxLine) {
   return IndexTextLines(ReadOpenFile(OpenForReading(name), kMaxIndexedText), maxLine);
+}
+
+std::optional<std::string> TryReadWholeFile(std::string_view name) {
+  const int fd = OpenIfRegular(name);
+  if (fd < 0) return std::nullopt;
+  return ReadOpenFile(fd, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<TextLines> TryReadTextLineIndex(std::string_view name, std::size_t maxLine) {
+  const int fd = OpenIfRegular(name);
+  if (fd < 0) return std::nullopt;
+  return IndexTextLines(ReadOpenFile(fd, kMaxIndexedText), maxLine);
 }
 
 FileStamp StampOf(std::string_view name) {

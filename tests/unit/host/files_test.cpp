@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -440,6 +441,71 @@ TEST_F(FilesTest, PipesAndDevicesAreNeitherListedNorRead) {
       EXPECT_EQ(e.code, 5) << name;
     }
   }
+}
+
+// The readers of game files take a directory, a pipe or a device of the name for no file at
+// all, and never block on one; a file that is there but fails to read still ends the program.
+TEST_F(FilesTest, OnlyARegularFileIsThereToRead) {
+  Write("lord/BAR.TXT", "one\ntwo\r\n");
+  Write("lord/EMPTY.TXT", "");
+  fs::create_directory(root_ / "lord/NEWS");
+  ASSERT_EQ(mkfifo(P("lord/PIPE.TXT").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", root_ / "lord/ZERO.TXT");
+  fs::create_symlink(root_ / "lord/NEWS", root_ / "lord/LINKDIR");
+  fs::create_symlink(root_ / "lord/GONE", root_ / "lord/DANGLING");
+  struct Case {
+    std::string name;
+    FileKind kind;
+    std::optional<std::vector<std::string>> lines;
+  };
+  using Lines = std::vector<std::string>;
+  const Case cases[] = {
+      {"LORD/bar.txt", FileKind::kRegular, Lines{"one", "two"}},
+      {"lord/EMPTY.TXT", FileKind::kRegular, Lines{}},
+      {"lord/NONE.TXT", FileKind::kMissing, std::nullopt},
+      {"NODIR/BAR.TXT", FileKind::kMissing, std::nullopt},
+      {"lord/news", FileKind::kDirectory, std::nullopt},
+      {"lord/news/", FileKind::kDirectory, std::nullopt},
+      {"lord/LINKDIR", FileKind::kDirectory, std::nullopt},
+      {"lord/PIPE.TXT", FileKind::kOther, std::nullopt},
+      {"lord/ZERO.TXT", FileKind::kOther, std::nullopt},
+      {"lord/DANGLING", FileKind::kMissing, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = root_.string() + "/" + c.name;
+    EXPECT_EQ(KindOf(name), c.kind);
+    const std::optional<std::string> whole = TryReadWholeFile(name);
+    const std::optional<TextLines> index = TryReadTextLineIndex(name, 100);
+    ASSERT_EQ(whole.has_value(), c.lines.has_value());
+    ASSERT_EQ(index.has_value(), c.lines.has_value());
+    if (c.lines) {
+      EXPECT_EQ(SplitTextLines(*whole, 100), *c.lines);
+      EXPECT_EQ(LinesOf(*index), *c.lines);
+    }
+  }
+  EXPECT_EQ(KindOf("/dev/null"), FileKind::kOther);
+  EXPECT_FALSE(TryReadWholeFile("/dev/null").has_value());
+
+  // A file whose read fails: memory at address 0 is never mapped.
+  fs::create_symlink("/proc/self/mem", root_ / "lord/MEM.TXT");
+  if (KindOf(P("lord/MEM.TXT")) != FileKind::kRegular) GTEST_SKIP() << "no /proc/self/mem here";
+  for (int reader = 0; reader < 2; ++reader) {
+    try {
+      if (reader == 0) TryReadWholeFile(P("lord/MEM.TXT"));
+      if (reader == 1) TryReadTextLineIndex(P("lord/MEM.TXT"), 100);
+      ADD_FAILURE() << "reader " << reader << " read it";
+    } catch (const IoError& e) {
+      EXPECT_EQ(e.code, kDiskReadError) << "reader " << reader;
+    }
+  }
+}
+
+TEST(ShownPathTest, BothSeparatorsShowAsTheHosts) {
+  const std::string sep(1, kPathSeparator);
+  EXPECT_EQ(ShownPath("\\TMP\\G1/MAIL0.DAT"), sep + "TMP" + sep + "G1" + sep + "MAIL0.DAT");
+  EXPECT_EQ(ShownPath("C:\\LORD"), "C:" + sep + "LORD");
+  EXPECT_EQ(ShownPath("PLAIN.TXT"), "PLAIN.TXT");
 }
 
 TEST_F(FilesTest, StampChangesWithTheFile) {
