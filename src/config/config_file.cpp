@@ -1,8 +1,9 @@
 #include "config/config_file.h"
 
+#include <optional>
 #include <string>
 #include <type_traits>
-#include <vector>
+#include <utility>
 
 #include "host/files.h"
 #include "ui/kit.h"
@@ -32,7 +33,7 @@ bool IsSeparator(unsigned char c) {
 }  // namespace
 
 bool ConfigPresent() {
-  return host::FileExists(kConfigFileName);
+  return host::KindOf(kConfigFileName) == host::FileKind::kRegular;
 }
 
 std::string UpperCaseAscii(std::string_view text) {
@@ -55,21 +56,22 @@ std::string GamePathToSave(std::string_view path) {
 }
 
 void LoadConfig(ProgramConfig& config) {
-  if (!host::FileExists(kConfigFileName)) return;
-  std::string data;
+  std::optional<std::string> data;
   try {
-    data = host::ReadWholeFile(kConfigFileName);
+    // A directory, a pipe or a device of the name is no configuration.
+    data = host::TryReadWholeFile(kConfigFileName);
+    if (!data) return;
   } catch (const host::IoError&) {
-    data.clear();  // an unreadable file reads as empty fields
+    data.emplace();  // an unreadable file reads as empty fields
   }
-  // Longest field is 80; each field is then cut to its own size when stored.
-  const std::vector<std::string> lines = host::SplitTextLines(data, 80);
+  // Lines are taken whole: a path keeps all it has, the other fields are cut to their size.
+  const host::TextLines lines = host::IndexTextLines(std::move(*data), std::string::npos);
   std::size_t i = 0;
   ForEachField(config, [&](auto& field, bool isPath) {
     using Field = std::remove_reference_t<decltype(field)>;
-    std::string value = i < lines.size() ? lines[i] : std::string();
+    const std::string_view line = i < lines.size() ? lines[i] : std::string_view();
     ++i;
-    value = ui::StripChar('B', ' ', std::string_view(value).substr(0, Field::kMax));
+    std::string value = ui::StripChar('B', ' ', line.substr(0, Field::kMax));
     if (isPath && !value.empty() && IsSeparator(static_cast<unsigned char>(value.back())))
       value.pop_back();
     field = value;

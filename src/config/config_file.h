@@ -9,7 +9,7 @@ namespace inkpeek::config {
 
 inline constexpr const char* kConfigFileName = "INKPEEK.CFG";
 
-// Reads INKPEEK.CFG into the configuration when it exists; reports nothing.
+// Reads INKPEEK.CFG into the configuration when it is a file; reports nothing.
 void LoadConfig(ProgramConfig& config);
 // Replaces INKPEEK.CFG safely; a failure throws host::IoError.
 void SaveConfig(const ProgramConfig& config);
@@ -19,7 +19,8 @@ std::string UpperCaseAscii(std::string_view text);
 // directory that the upper-cased path does not (a case-sensitive file system holding both
 // `Lord` and `LORD`); then as given.
 std::string GamePathToSave(std::string_view path);
-// A configuration is present when INKPEEK.CFG exists in the working directory.
+// A configuration is present when INKPEEK.CFG is a file in the working directory (a directory,
+// a pipe or a device of that name is none).
 bool ConfigPresent();
 
 }  // namespace inkpeek::config

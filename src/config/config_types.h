@@ -8,9 +8,13 @@
 
 namespace inkpeek::config {
 
+// A path on the host holds whatever the host allows: a path cut short can name another
+// directory. Only the screens cut what they show.
+using HostPath = ShortString<std::string_view::npos>;
+
 struct GameSlot {
   ShortString<30> Alias;
-  ShortString<80> Path;  // without a trailing separator after loading
+  HostPath Path;  // without a trailing separator after loading
 };
 
 struct ProgramConfig {
@@ -18,14 +22,14 @@ struct ProgramConfig {
   ShortString<30> LastName;
   ShortString<30> BbsName;
   std::array<GameSlot, 3> Games;  // games 1-3 at indices 0-2
-  ShortString<80> EditorPath;
+  HostPath EditorPath;
 };
 
 // The configuration as last read and the game the screens show: config/ keeps it and hands it
 // down to the viewer and the game screens.
 struct Session {
   ProgramConfig config;
-  ShortString<80> CurrentGameDir;
+  HostPath CurrentGameDir;
   ShortString<30> CurrentGameAlias;
 };
 

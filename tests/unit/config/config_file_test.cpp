@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,11 +107,65 @@ TEST_F(ConfigFileTest, LongLinesAreCutToTheFieldBeforeTrimming) {
   EXPECT_EQ(app.config.FirstName, std::string(30, 'N'));
   EXPECT_EQ(app.config.LastName, std::string(25, 'N'));
   EXPECT_EQ(app.config.BbsName, "B");  // the rest of a long line was skipped, not carried on
-  EXPECT_EQ(app.config.Games[0].Path, std::string(80, 'p'));
   EXPECT_EQ(app.config.Games[0].Alias, std::string(30, 'N'));
 
   config::SaveConfig(app.config);
   EXPECT_EQ(ReadConfig().substr(0, 32), std::string(30, 'N') + "\r\n");
+}
+
+// A game path or an editor path holds what the host allows: cut to 80 it would name another
+// directory (or none). The names and aliases keep their sizes.
+TEST_F(ConfigFileTest, PathsAreNeverCut) {
+  for (std::size_t length : {79, 80, 81, 200, 1000}) {
+    SCOPED_TRACE(length);
+    const std::string path = "/" + std::string(length - 1, 'p');
+    const std::string editor = "/" + std::string(length - 1, 'e');
+    WriteConfig(CrLfText(Lines({"F", "L", "B", path + "\\", "  " + path, "", editor, "A"})));
+    config::LoadConfig(app.config);
+    EXPECT_EQ(app.config.Games[0].Path, path);
+    EXPECT_EQ(app.config.Games[1].Path, path);
+    EXPECT_EQ(app.config.EditorPath, editor);
+    config::SaveConfig(app.config);
+    config::LoadConfig(app.config);
+    EXPECT_EQ(app.config.Games[0].Path, config::UpperCaseAscii(path));
+    EXPECT_EQ(app.config.EditorPath, editor);
+    EXPECT_EQ(app.config.Games[0].Alias, "A");
+  }
+}
+
+// A configuration last saved by a Unix tool: every field reads, and a save writes them all
+// back with CR LF instead of wiping the paths, the editor and the aliases.
+TEST_F(ConfigFileTest, AConfigWithLfLineEndsKeepsEveryFieldThroughASave) {
+  WriteConfig("Seth\nAble\nRed Dragon\n/bbs/lord\n/bbs/lord2/\n\nvi\nMain\nSecond\nThird\n");
+  config::LoadConfig(app.config);
+  const std::vector<std::string> expected{"Seth", "Able", "Red Dragon", "/bbs/lord", "/bbs/lord2",
+                                          "",     "vi",   "Main",       "Second",    "Third"};
+  EXPECT_EQ(Fields(app.config), expected);
+  config::SaveConfig(app.config);
+  EXPECT_EQ(ReadConfig(),
+            "Seth\r\nAble\r\nRed Dragon\r\n/BBS/LORD\r\n/BBS/LORD2\r\n\r\nvi\r\nMain\r\n"
+            "Second\r\nThird\r\n");
+}
+
+// An INKPEEK.CFG that is a directory, a pipe or a device is no configuration: nothing is read
+// (and nothing blocks), the menu refuses what needs one.
+TEST_F(ConfigFileTest, ANameThatIsNoFileIsNoConfiguration) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> makers{
+      {"a directory", [](const std::string& p) { fs::create_directory(p); }},
+      {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const auto& [what, make] : makers) {
+    SCOPED_TRACE(what);
+    make(dir.PathOf("INKPEEK.CFG"));
+    app.config.FirstName = "kept";
+    app.config.Games[0].Path = "/kept";
+    EXPECT_FALSE(config::ConfigPresent());
+    config::LoadConfig(app.config);
+    EXPECT_EQ(app.config.FirstName, "kept");
+    EXPECT_EQ(app.config.Games[0].Path, "/kept");
+    fs::remove(dir.PathOf("INKPEEK.CFG"));
+  }
 }
 
 TEST_F(ConfigFileTest, MissingLinesGiveEmptyFieldsAndExtraLinesAreIgnored) {
