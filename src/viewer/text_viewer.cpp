@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/files.h"
 #include "render/colour_text.h"
@@ -85,6 +87,18 @@ struct Viewer {
   }
 };
 
+// The name on the status bar: with the host's separators, cut where it would run past the
+// screen's last cell (the console would scroll the whole screen up), and with the bytes the
+// console acts on (bell, backspace, line feed, carriage return) shown as '?'.
+std::string StatusText(std::string_view file) {
+  constexpr std::string_view kPrefix = "File: ";
+  constexpr std::size_t kRoom = std::size_t{2 * kScreenCols - 1} - kPrefix.size();
+  std::string name = host::ShownPath(file.substr(0, kRoom));
+  for (char& c : name)
+    if (c == 7 || c == 8 || c == 10 || c == 13) c = '?';
+  return std::string(kPrefix) + name;
+}
+
 void PaintBars(ui::Kit& kit, std::string_view file, bool allowAdd, std::int32_t lineCount) {
   ui::Console& console = kit.console;
   const std::string blanks(kScreenCols, ' ');
@@ -93,11 +107,12 @@ void PaintBars(ui::Kit& kit, std::string_view file, bool allowAdd, std::int32_t 
   kit.WriteBetween(1, kScreenCols, 1, 1, 1, blanks);
   kit.WriteCentred(1, 15, 1, std::string(kProgramTitle) + " " + kProgramVersion);
 
-  // Written at the cursor, not cut: a long name runs on and the count field covers part of it.
+  // Written at the cursor: a long name runs on into the key-help row, which covers it, and
+  // the count field covers part of it.
   kit.WriteBetween(1, kScreenCols, kStatusRow, 1, 1, blanks);
   console.SetTextColour(14);
   console.MoveCursor(1, kStatusRow);
-  console.WriteText("File: " + std::string(file));
+  console.WriteText(StatusText(file));
   console.MoveCursor(kLinesColumn, kStatusRow);
   const std::string label = "Lines: ";
   console.WriteText(std::string(kLinesFieldWidth - label.size(), ' ') + label);
@@ -114,11 +129,12 @@ Outcome RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath
   console.SetBackground(0);
   console.SetTextColour(0);
   console.SetWindow(1, 1, kScreenCols, kScreenRows);
-  // Callers check first, so this is a guard: also after an edit or a post removed the file.
-  if (!host::FileExists(file)) return Outcome::kMissing;
-
-  // A read error here ends the program: the file was just found to exist.
-  Viewer viewer{kit, host::ReadTextLineIndex(file, kViewLineMax)};
+  // Callers check first, so this is a guard: also after an edit or a post removed the file or
+  // put a directory in its place. A pipe or a device is no file to show either. A read error
+  // of a file that is there ends the program.
+  std::optional<host::TextLines> lines = host::TryReadTextLineIndex(file, kViewLineMax);
+  if (!lines) return Outcome::kMissing;
+  Viewer viewer{kit, std::move(*lines)};
   viewer.lineCount = static_cast<std::int32_t>(
       std::min<std::size_t>(viewer.lines.size(), std::numeric_limits<std::int32_t>::max()));
 

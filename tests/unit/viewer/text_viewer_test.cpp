@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "host/io_error.h"
 #include "screen/version.h"
 #include "support/game_fixture.h"
@@ -263,20 +268,57 @@ TEST(TextViewerTest, APostIsShownWhenTheViewerStartsOver) {
 }
 
 TEST(TextViewerTest, LinesFieldCoversTheEndOfALongFileName) {
+  // 80 characters, and longer ones: the host path is never cut, only what the bar shows. A
+  // name that ran past the screen's last cell would scroll the title bar away.
+  for (const std::size_t length : {80, 81, 159, 200, 1000}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    std::string path = dir.path();
+    while (path.size() + 1 < length) {
+      const std::size_t part = std::min<std::size_t>(100, length - path.size() - 1);
+      path += "/" + std::string(part - 1, 'd');
+      if (path.size() + 1 < length) path += 'x';
+    }
+    path = path.substr(0, path.rfind('/'));
+    std::filesystem::create_directories(path);
+    path += "/" + std::string(length - path.size() - 1, 'n');
+    ASSERT_EQ(path.size(), length);
+    testing::WriteBytes(path, NumberedFile(5));
+    Session session(path, {});
+    const Screen seen = session.ViewToEsc();
+    const std::string status = "File: " + path;
+    EXPECT_EQ(FindOnRow(seen, 1, kTitle), 40 - static_cast<int>(kTitle.size()) / 2)
+        << ScreenDump(seen);
+    EXPECT_EQ(RowText(seen, 24, 1, 49), status.substr(0, 49));
+    EXPECT_EQ(RowText(seen, 24, 50, 70), "             Lines: 5");
+    EXPECT_EQ(RowText(seen, 24, 71, 80), status.substr(70, 10));
+    // The rest of the name ran on to row 25, under the key help.
+    EXPECT_EQ(TrimRight(RowText(seen, 25)), std::string(40 - kHelp.size() / 2 - 1, ' ') + kHelp);
+    EXPECT_TRUE(RowHasAttr(seen, 25, 1, 10, kBarAttr));
+    EXPECT_EQ(TrimRight(RowText(seen, 3)), "line 1");
+  }
+}
+
+// A game path written with backslashes names the same file; the bar shows it with the host's
+// separator, and bytes the console would act on do not move the cursor or ring the bell.
+TEST(TextViewerTest, TheStatusBarShowsTheNameAsTheHostWritesIt) {
   TempDir dir;
-  const std::string prefix = dir.path() + "/";
-  const std::string name(80 - prefix.size(), 'n');
-  const std::string path = dir.WriteFile(name, NumberedFile(5));
-  ASSERT_EQ(path.size(), 80u);
-  Session session(path, {});
+  dir.WriteFile("G1/MAIL0.DAT", NumberedFile(2));
+  std::string dosName = dir.path() + "/G1\\MAIL0.DAT";
+  for (char& c : dosName)
+    if (c == '/') c = '\\';
+  Session session(dosName, {});
   const Screen seen = session.ViewToEsc();
-  const std::string status = "File: " + path;
-  EXPECT_EQ(RowText(seen, 24, 1, 49), status.substr(0, 49));
-  EXPECT_EQ(RowText(seen, 24, 50, 70), "             Lines: 5");
-  EXPECT_EQ(RowText(seen, 24, 71, 80), status.substr(70, 10));
-  // The rest of the name ran on to row 25, under the key help.
-  EXPECT_EQ(TrimRight(RowText(seen, 25)), std::string(40 - kHelp.size() / 2 - 1, ' ') + kHelp);
-  EXPECT_TRUE(RowHasAttr(seen, 25, 1, 10, kBarAttr));
+  EXPECT_EQ(FindOnRow(seen, 24, "File: " + dir.path() + "/G1/MAIL0.DAT"), 1) << ScreenDump(seen);
+  EXPECT_EQ(TrimRight(RowText(seen, 3)), "line 1");
+
+  const std::string odd = dir.WriteFile(std::string("a\x07"
+                                                    "b\nc\rd\be"),
+                                        NumberedFile(2));
+  Session oddSession(odd, {});
+  const Screen oddSeen = oddSession.ViewToEsc();
+  EXPECT_EQ(FindOnRow(oddSeen, 24, "File: " + dir.path() + "/a?b?c?d?e"), 1) << ScreenDump(oddSeen);
+  EXPECT_EQ(oddSession.term.bells, 0);
 }
 
 TEST(TextViewerTest, ColourCarriesOverFromLineToLineInWritingOrder) {
@@ -344,26 +386,57 @@ TEST(TextViewerTest, BarsHaveTheirColoursAndEscLeavesABlackScreen) {
   EXPECT_EQ(kit.console.TextAttr(), kTextAttr);
 }
 
-TEST(TextViewerTest, MissingFileReturnsAtOnceOnACleanScreen) {
-  TempDir dir;
-  ScriptedTerminal term;  // no keys: a key read would throw
-  testing::ViewerStage app(term);
-  app.kit.WriteAt(10, 10, 15, 4, "left over");
-  app.ViewFile = dir.PathOf("NOSUCH.TXT");
-  app.View();
-  for (int y = 1; y <= 25; ++y) EXPECT_EQ(TrimRight(RowText(app.kit.screen, y)), "") << y;
-  EXPECT_EQ(app.kit.console.WindowBottom(), 25);
-}
-
-TEST(TextViewerTest, ReadErrorOnAnExistingNameEndsTheProgram) {
+// A name that is no file to show (missing, a directory, a pipe, a device) returns at once on a
+// clean screen: no key is read, nothing blocks.
+TEST(TextViewerTest, NoFileToShowReturnsAtOnceOnACleanScreen) {
   TempDir dir;
   dir.MakeDir("BOARDS");
-  Session session(dir.PathOf("BOARDS"), {});
+  ASSERT_EQ(mkfifo(dir.PathOf("PIPE.TXT").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.PathOf("ZERO.TXT"));
+  for (const char* name : {"NOSUCH.TXT", "BOARDS", "BOARDS/", "PIPE.TXT", "ZERO.TXT"}) {
+    SCOPED_TRACE(name);
+    ScriptedTerminal term;  // no keys: a key read would throw
+    testing::ViewerStage app(term);
+    app.kit.WriteAt(10, 10, 15, 4, "left over");
+    app.ViewFile = dir.PathOf(name);
+    app.View();
+    for (int y = 1; y <= 25; ++y) EXPECT_EQ(TrimRight(RowText(app.kit.screen, y)), "") << y;
+    EXPECT_EQ(app.kit.console.WindowBottom(), 25);
+  }
+}
+
+// A board deleted, or replaced by a directory, while it is shown and Add is pressed: the
+// viewer starting over finds no file and returns, as when the file is missing.
+TEST(TextViewerTest, ABoardGoneAfterAddEndsTheViewer) {
+  for (const bool byDirectory : {false, true}) {
+    SCOPED_TRACE(byDirectory ? "replaced by a directory" : "deleted");
+    TempDir dir;
+    const std::string board = dir.WriteFile("BAR.TXT", NumberedFile(3));
+    Session session(board, {Key{'a', 0}});
+    session.term.beforeKey = [&](std::size_t, const Screen& s) { session.screens.push_back(s); };
+    session.app.View([&] {
+      std::filesystem::remove(board);
+      if (byDirectory) std::filesystem::create_directory(board);
+    });
+    EXPECT_EQ(session.term.KeysLeft(), 0u);
+    EXPECT_EQ(session.screens.size(), 1u);  // no key read after the Add
+    EXPECT_EQ(session.app.kit.console.WindowTop(), 1);
+    EXPECT_EQ(session.app.kit.console.WindowBottom(), 25);
+  }
+}
+
+TEST(TextViewerTest, ReadErrorOnAFileThatIsThereEndsTheProgram) {
+  TempDir dir;
+  // Memory at address 0 is never mapped: reading the link gives an I/O error.
+  std::filesystem::create_symlink("/proc/self/mem", dir.PathOf("MEM.TXT"));
+  if (host::KindOf(dir.PathOf("MEM.TXT")) != host::FileKind::kRegular)
+    GTEST_SKIP() << "no /proc/self/mem here";
+  Session session(dir.PathOf("MEM.TXT"), {});
   try {
     session.app.View();
     ADD_FAILURE() << "no IoError";
   } catch (const host::IoError& e) {
-    EXPECT_EQ(e.code, host::kAccessDenied);
+    EXPECT_EQ(e.code, host::kDiskReadError);
   }
 }
 
