@@ -39,8 +39,11 @@ std::vector<std::string> ParseRoster(std::string_view data, bool byHandle) {
   return names;
 }
 
-std::vector<std::string> LoadRoster(const config::Session& session, bool byHandle) {
-  return ParseRoster(host::ReadWholeFile(config::GameFile(session, "PLAYER.DAT")), byHandle);
+std::optional<std::vector<std::string>> LoadRoster(const config::Session& session, bool byHandle) {
+  const std::optional<std::string> data =
+      host::TryReadWholeFile(config::GameFile(session, "PLAYER.DAT"));
+  if (!data) return std::nullopt;
+  return ParseRoster(*data, byHandle);
 }
 
 ui::ListAction RosterKeyHook(int& key, int /*current*/) {
@@ -48,10 +51,10 @@ ui::ListAction RosterKeyHook(int& key, int /*current*/) {
 }
 
 void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle) {
-  if (!host::FileExists(config::GameFile(session, "PLAYER.DAT"))) return;
-  const std::vector<std::string> names = LoadRoster(session, byHandle);
+  const std::optional<std::vector<std::string>> roster = LoadRoster(session, byHandle);
   // With nobody listed the bar would stand on nobody and lead to MAIL0.DAT.
-  if (names.empty()) return;
+  if (!roster || roster->empty()) return;
+  const std::vector<std::string>& names = *roster;
   for (;;) {
     kit.console.ClearWindow();
     ui::PaintBackground(kit);
@@ -70,7 +73,7 @@ void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHan
     const int mail = kit.ListCurrentItem - 1;
     const std::string file = config::GameFile(session, "MAIL" + std::to_string(mail) + ".DAT");
     if (stopped) return;
-    if (host::FileExists(file) && host::FileSize(file) != 0) {
+    if (host::KindOf(file) == host::FileKind::kRegular && host::FileSize(file) != 0) {
       viewer::ViewTextFile(kit, file, session.config.EditorPath.view());
     } else {
       kit.MessageBox(22, 10, 15, 4, 2, " Player has no mail, press a key! ");

@@ -1,6 +1,7 @@
 #pragma once
 // The game's players from PLAYER.DAT, and the sysop's way to their mail by name.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,14 +21,16 @@ inline constexpr std::size_t kRosterNameMax = 60;
 // name as stored, cut to 60. At most 255 names; a partial record at the end is not listed.
 std::vector<std::string> ParseRoster(std::string_view data, bool byHandle);
 
-// The roster of the current game, by handle or by real name. A read error ends the program.
-std::vector<std::string> LoadRoster(const config::Session& session, bool byHandle);
+// The roster of the current game, by handle or by real name; nothing when PLAYER.DAT is no
+// file (missing, or a directory, a pipe or a device). A read error of the file ends the
+// program.
+std::optional<std::vector<std::string>> LoadRoster(const config::Session& session, bool byHandle);
 
 // The list's hook: F3 stops the list.
 ui::ListAction RosterKeyHook(int& key, int current);
 
 // Lists the players and shows the mail of the one chosen, again and again until F3. Returns at
-// once when PLAYER.DAT is missing or lists nobody.
+// once when PLAYER.DAT is no file or lists nobody. A mail file that is no file is no mail.
 void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle);
 
 }  // namespace inkpeek::game

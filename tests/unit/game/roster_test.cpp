@@ -1,11 +1,15 @@
 #include "game/roster.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "host/io_error.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
@@ -14,6 +18,7 @@
 namespace inkpeek::game {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::F;
 using testing::kDown;
 using testing::kEnd;
@@ -239,6 +244,21 @@ TEST_F(BrowseTest, NoMailOrAnEmptyMailGivesTheMessageBox) {
   EXPECT_EQ(BarRow(screens[5]), 4);
 }
 
+// A mail file that is a directory, a pipe or a device is no mail: the message box, never a
+// run-time error and never a wait on the pipe.
+TEST_F(BrowseTest, AMailNameThatIsNoFileIsNoMail) {
+  WritePlayers({{"Grimwald", "a"}, {"Tessaly", "b"}, {"Ormond", "c"}});
+  dir.MakeDir("MAIL0.DAT");
+  ASSERT_EQ(mkfifo(MailPath(1).c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", MailPath(2));
+  Browse({kEnter, Key{'x', 0}, kDown, kEnter, Key{'x', 0}, kDown, kEnter, Key{'x', 0}, F(3)});
+  ASSERT_EQ(screens.size(), 9u);
+  for (std::size_t at : {std::size_t{1}, std::size_t{4}, std::size_t{7}}) {
+    EXPECT_EQ(RowText(screens[at], 11, 23, 56), " Player has no mail, press a key! ")
+        << ScreenDump(screens[at]);
+  }
+}
+
 TEST_F(BrowseTest, RealNamesShownAsStored) {
   const std::string longName = "`4Sir " + std::string(70, 'q');
   WritePlayers({{"Grimwald", longName}, {"Tessaly", "`2Ann Holt"}});
@@ -267,16 +287,22 @@ TEST_F(BrowseTest, NobodyToListReturnsAtOnce) {
   struct Case {
     const char* name;
     std::optional<std::string> playerDat;
+    // Puts something that is no file at PLAYER.DAT instead.
+    std::function<void(const std::string&)> noFile;
   };
   const std::vector<Case> cases{
-      {"missing", std::nullopt},
-      {"empty", std::string()},
-      {"all X", MakePlayerDat({{"X", "a"}, {"`4X", "b"}})},
-      {"one partial record", std::string(100, 'A')},
+      {"missing", std::nullopt, {}},
+      {"empty", std::string(), {}},
+      {"all X", MakePlayerDat({{"X", "a"}, {"`4X", "b"}}), {}},
+      {"one partial record", std::string(100, 'A'), {}},
+      {"a directory", std::nullopt, [](const std::string& p) { fs::create_directory(p); }},
+      {"a pipe", std::nullopt, [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a device", std::nullopt, [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
   };
   for (const Case& c : cases) {
     TempDir game;
     if (c.playerDat) game.WriteFile("PLAYER.DAT", *c.playerDat);
+    if (c.noFile) c.noFile(game.PathOf("PLAYER.DAT"));
     game.WriteTextFile("MAIL0.DAT", {"must not be shown"});
     ScriptedTerminal noKeys;
     testing::SessionStage fresh(noKeys);
@@ -288,12 +314,15 @@ TEST_F(BrowseTest, NobodyToListReturnsAtOnce) {
 }
 
 TEST_F(BrowseTest, AnUnreadablePlayerFileEndsTheProgram) {
-  dir.MakeDir("PLAYER.DAT");
+  // Memory at address 0 is never mapped: reading the link gives an I/O error.
+  fs::create_symlink("/proc/self/mem", dir.PathOf("PLAYER.DAT"));
+  if (host::KindOf(dir.PathOf("PLAYER.DAT")) != host::FileKind::kRegular)
+    GTEST_SKIP() << "no /proc/self/mem here";
   try {
     Browse({F(3)});
     ADD_FAILURE() << "no error";
   } catch (const host::IoError& e) {
-    EXPECT_EQ(e.code, host::kAccessDenied);
+    EXPECT_EQ(e.code, host::kDiskReadError);
   }
   EXPECT_EQ(term.presents, 0);
 }
