@@ -288,7 +288,7 @@ class Picker {
     kit_.WriteAt(l.x1 + 2, y, kBoxFg, kBoxBg, " " + text + " ");
   }
 
-  std::string DirTitle(int width) const { return LastChars(width, dir_); }
+  std::string DirTitle(int width) const { return LastChars(width, host::ShownPath(dir_)); }
 
   std::string Status(int width) const {
     int files = 0;
@@ -418,10 +418,44 @@ class Picker {
       kit_.terminal().Bell();
       return;
     }
-    // Back on the directory we came from.
-    const std::string upperChild = UpperAscii(child);
+    PutBarOnDir(child);
+  }
+
+  // Back on the directory we came from.
+  void PutBarOnDir(const std::string& name) {
+    const std::string upper = UpperAscii(name);
     for (int pos = 0; pos < count(); ++pos)
-      if (ItemAt(pos).entry.isDir && ItemAt(pos).upperName == upperChild) bar_ = pos;
+      if (ItemAt(pos).entry.isDir && ItemAt(pos).upperName == upper) bar_ = pos;
+  }
+
+  // What a typed name names: from the root when it starts with a separator, else in the listed
+  // directory.
+  std::string TypedTarget(std::string_view typed) const {
+    return IsSeparator(typed.front()) ? std::string(typed) : JoinPath(dir_, typed);
+  }
+
+  // Enters a typed directory as Enter enters a listed one: "." stays, ".." goes up with the bar
+  // on the directory left, other parts go down. The path is worked out as written, so that a
+  // relative game path still goes up.
+  void EnterTyped(std::string_view typed) {
+    std::string path = IsSeparator(typed.front()) ? std::string(1, host::kPathSeparator) : dir_;
+    std::string child;  // the directory the last ".." left
+    for (std::size_t at = 0, end = 0; at < typed.size(); at = end + 1) {
+      end = std::min(typed.find_first_of("/\\", at), typed.size());
+      const std::string_view part = typed.substr(at, end - at);
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (const auto parent = ParentDir(path, child)) path = *parent;
+        continue;
+      }
+      path = JoinPath(path, part);
+      child.clear();
+    }
+    if (!Load(path)) {
+      kit_.terminal().Bell();
+      return;
+    }
+    PutBarOnDir(child);
   }
 
   void ShowHelp() {
@@ -523,9 +557,10 @@ class Picker {
     return {};
   }
 
+  // The full path of a file of the list: as long as the host allows, never cut.
   std::string Chosen(std::string_view name, int& code) {
     code = kPickChosen;
-    return JoinPath(dir_, name).substr(0, 80);
+    return JoinPath(dir_, name);
   }
 
   void SetSort(FileSort sort) {
@@ -591,7 +626,22 @@ class Picker {
       } else if (opts_.typedNameEntry && k.ch > 32 && k.ch != 127) {
         const auto typed = ReadEntry(k.ch);
         if (!typed) continue;
-        if (typed->find_first_of("*?") == std::string::npos) return Chosen(*typed, code);
+        if (typed->find_first_of("*?") == std::string::npos) {
+          // A directory is entered; a pipe or a device is no file to show; a file, or a name of
+          // nothing (which the viewer finds missing), is chosen.
+          const std::string target = TypedTarget(*typed);
+          switch (host::KindOf(target)) {
+            case host::FileKind::kDirectory:
+              EnterTyped(*typed);
+              continue;
+            case host::FileKind::kOther:
+              kit_.terminal().Bell();
+              continue;
+            default:
+              code = kPickChosen;
+              return target;
+          }
+        }
         mask_ = *typed;
         if (!Load(dir_)) {
           code = kPickIoError;

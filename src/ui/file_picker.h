@@ -23,8 +23,9 @@ enum PickFileCode : int {
 inline constexpr std::string_view kEnterFilenamePrompt = "  Enter filename (or Esc)  ";
 
 // Lists `dir` through `mask` (DOS wildcards, case-insensitive) and lets the sysop choose.
-// Returns the chosen file's full path (the current directory, '/', the name; at most 80
-// characters) with code 0, or an empty string with one of the other codes.
+// Returns the chosen file's full path (the current directory, '/', the name; never cut) with
+// code 0, or an empty string with one of the other codes. A typed name of a directory enters
+// it; a typed name of a pipe or a device rings the bell.
 std::string PickFile(Kit& kit, std::string_view dir, std::string_view mask, int& code);
 
 }  // namespace inkpeek::ui

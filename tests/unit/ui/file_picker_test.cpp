@@ -1,6 +1,7 @@
 #include "ui/file_picker.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -250,6 +251,79 @@ TEST_F(FilePickerTest, DirectoriesAreListedFirstAndEntered) {
   o.directories = false;
   Pick(o, {kEsc});
   EXPECT_EQ(LongNames(seen[0]), (std::vector<std::string>{"A.TXT"}));
+}
+
+// A typed name of a directory is entered as Enter enters a listed one; a pipe or a device is
+// no file to show: the bell, and the list stays. Either way the sysop is still in the list.
+TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
+  const std::string game = dir.MakeDir("GAME");
+  dir.WriteFile("GAME/A.TXT", "a");
+  dir.WriteFile("GAME/NEWS/INNER.TXT", "i");
+  dir.MakeDir("OTHER");
+  ASSERT_EQ(mkfifo((game + "/PIPE").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", game + "/ZERO");
+  using Names = std::vector<std::string>;
+  const Names gameNames{"..", "NEWS", "A.TXT"};
+  struct Case {
+    std::string typed;
+    Names names;      // the list after the name was typed
+    int barRow;       // 0: not looked at
+    std::string top;  // in the top frame
+    int bells;
+  };
+  const Case cases[] = {
+      {".", gameNames, kAnyY1 + 1, game, 0},
+      {"..", {"..", "GAME", "OTHER"}, kAnyY1 + 2, dir.path(), 0},
+      {"NEWS", {"..", "INNER.TXT"}, 0, game + "/NEWS", 0},
+      {"NEWS\\", {"..", "INNER.TXT"}, 0, game + "/NEWS", 0},
+      {"news/", {"..", "INNER.TXT"}, 0, game + "/news", 0},
+      {"NEWS\\..", gameNames, kAnyY1 + 2, game, 0},
+      {"../OTHER", {".."}, 0, dir.path() + "/OTHER", 0},
+      {"/", {}, 0, " / ", 0},
+      {"PIPE", gameNames, 0, game, 1},
+      {"ZERO", gameNames, 0, game, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    seen.clear();
+    term.bells = 0;
+    std::vector<Key> keys = Keys(c.typed);
+    keys.push_back(kEnter);
+    keys.push_back(kEsc);
+    term.Add(std::move(keys));
+    kit.pickFile = AnyOptions();
+    EXPECT_EQ(PickFile(kit, game, "*.*", code), "");
+    EXPECT_EQ(code, kPickLeft);
+    EXPECT_EQ(term.KeysLeft(), 0u);
+    EXPECT_EQ(term.bells, c.bells);
+    const Screen& after = seen.back();
+    if (!c.names.empty()) {
+      EXPECT_EQ(LongNames(after), c.names) << ScreenDump(after);
+    }
+    if (c.barRow != 0) {
+      EXPECT_EQ(BarRow(after), c.barRow) << ScreenDump(after);
+    }
+    EXPECT_NE(FindOnRow(after, kAnyY1, c.top), 0) << ScreenDump(after);
+  }
+  // A typed file is chosen as before, from the root when it starts with a separator.
+  seen.clear();
+  term.Add(Keys(game + "/NEWS/inner.txt"));
+  term.Add(kEnter);
+  kit.pickFile = AnyOptions();
+  EXPECT_EQ(PickFile(kit, dir.path() + "/OTHER", "*.*", code), game + "/NEWS/inner.txt");
+  EXPECT_EQ(code, kPickChosen);
+}
+
+// The path handed back holds all of a long directory's name: cut, it names another file.
+TEST_F(FilePickerTest, AChosenPathIsNeverCut) {
+  const std::string deep = dir.MakeDir(std::string(90, 'd') + "/" + std::string(90, 'e'));
+  dir.WriteFile(std::string(90, 'd') + "/" + std::string(90, 'e') + "/MAIL0.DAT", "m");
+  kit.pickFile = MailOptions();
+  term.Add(kEnter);
+  EXPECT_EQ(PickFile(kit, deep, "MAIL*.DAT", code), deep + "/MAIL0.DAT");
+  EXPECT_EQ(code, kPickChosen);
+  // The top frame shows the directory's last characters.
+  EXPECT_NE(FindOnRow(seen.back(), 1, std::string(10, 'e')), 0) << ScreenDump(seen.back());
 }
 
 TEST_F(FilePickerTest, SortKeysAndTheLongViewColumns) {

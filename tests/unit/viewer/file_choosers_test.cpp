@@ -1,6 +1,7 @@
 #include "viewer/file_choosers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -200,6 +201,25 @@ TEST_F(ChooserTest, TypedNamesGoToTheViewer) {
   for (const Screen& s : seen) EXPECT_FALSE(IsTooBig(s));
   EXPECT_TRUE(IsViewerOf(seen[18], Path("dirt.txt"))) << ScreenDump(seen[18]);
   EXPECT_TRUE(IsAnyList(seen[19]));
+}
+
+// Typing the name of a directory once ended the program with a run-time error: now the list
+// goes there and the sysop leaves it with Esc, back at the main menu.
+TEST_F(ChooserTest, TypedDirectoriesAndPipesKeepTheSysopInTheList) {
+  game.WriteFile("NEWS/INNER.TXT", "inner");
+  ASSERT_EQ(mkfifo(Path("PIPE.TXT").c_str(), 0600), 0);
+  for (const std::string typed : {".", "..", "NEWS", "NEWS\\", "/", "PIPE.TXT"}) {
+    SCOPED_TRACE(typed);
+    seen.clear();
+    std::vector<Key> keys = Keys(typed);
+    keys.push_back(kEnter);
+    keys.push_back(kEsc);
+    EXPECT_NO_THROW(RunAny(keys));
+    EXPECT_TRUE(app.kit.PickFileLeft);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(IsAnyList(seen.back())) << ScreenDump(seen.back());
+    for (const Screen& s : seen) EXPECT_EQ(FindOnRow(s, 24, "File: "), 0);
+  }
 }
 
 TEST_F(ChooserTest, LastMailFileDeletedWhileViewedEndsTheChooser) {
