@@ -47,6 +47,12 @@ Outcome ViewGameText(App& app, const char* name, bool board, bool garden) {
 }
 
 void EditConfiguration(App& app) {
+  // A directory of that name is no configuration, and no file can be saved in its place: say
+  // so rather than ask for settings that would end in a run-time error.
+  if (host::KindOf(config::kConfigFileName) == host::FileKind::kDirectory) {
+    app.kit.MessageBox(12, 10, 15, 4, 2, " INKPEEK.CFG is a directory: no settings can be saved! ");
+    return;
+  }
   if (!config::ConfigPresent()) {
     config::PromptSettings(app.kit, app.config, true, ' ');
     config::SettingsScreen(app.kit, app.DirectWriteColours, app.config);

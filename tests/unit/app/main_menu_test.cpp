@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "screen/version.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
@@ -97,6 +100,25 @@ TEST_F(MainMenuTest, WithoutConfigurationOnlyConfigureAndQuitLeadAnywhere) {
   EXPECT_EQ(RunProgram(app), 0);
   EXPECT_EQ(bars, (std::vector<int>{1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
   EXPECT_EQ(FindOnRow(term.last, 7, "Now Viewing  "), 0) << "subtitle without alias";
+}
+
+// An INKPEEK.CFG that is a directory is no configuration: every entry that needs one is
+// refused, and the configuration entry says that nothing can be saved there instead of ending
+// the program with a run-time error.
+TEST_F(MainMenuTest, AConfigurationThatIsADirectoryIsNone) {
+  dir.MakeDir("INKPEEK.CFG");
+  term.Add(Keys("abcdefghi"));
+  term.Add({Key{'j', 0}, Key{'x', 0}, Key{'l', 0}});
+  std::vector<Screen> seen;
+  term.beforeKey = [&](std::size_t, const Screen& s) { seen.push_back(s); };
+  App app(term);
+  EXPECT_EQ(RunProgram(app), 0);
+  ASSERT_EQ(seen.size(), 12u);
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_NE(BarRow(seen[i]), 0) << i;  // the menu
+  EXPECT_EQ(FindOnRow(seen[10], 11, " INKPEEK.CFG is a directory: no settings can be saved! "), 13)
+      << ScreenDump(seen[10]);
+  EXPECT_NE(BarRow(seen[11]), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.PathOf("INKPEEK.CFG")));
 }
 
 TEST_F(MainMenuTest, SubtitleShowsTheAliasCutAndCodesAsText) {
