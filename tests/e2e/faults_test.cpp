@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -292,6 +293,74 @@ TEST_F(FaultsTest, DirectoryWhereATextFileShouldBeIsRefused) {
   WaitForMenu(*s);
   QuitFromMenu(*s);
   ExpectRestored(*s);
+}
+
+// Names the sysop types in the any-file list that are directories once ended the program
+// with "Runtime error 5": each is entered as a listed directory is, and the program goes on.
+TEST_F(FaultsTest, TypedDirectoriesAreEnteredAndThePipeRingsTheBell) {
+  fs::create_directories(game_ / "NEWS");
+  Write(game_ / "NEWS" / "OLD.TXT", "Old-news\r\n");
+  ASSERT_EQ(mkfifo((game_ / "PIPE.TXT").c_str(), 0600), 0);
+  auto s = Start();
+  WaitForMenu(*s);
+  s->SendKeys("I");
+  WaitForText(*s, "PLAYER.DAT");
+  const std::string game = " " + game_.string() + " ";
+  struct Step {
+    const char* typed;
+    std::string top;    // the directory in the list's top frame afterwards
+    const char* shows;  // and a name the list shows
+  };
+  const Step steps[] = {
+      {".", game, "PLAYER.DAT"},  {"NEWS\\", " " + (game_ / "NEWS").string() + " ", "OLD.TXT"},
+      {"..", game, "PLAYER.DAT"}, {"PIPE.TXT", game, "PLAYER.DAT"},
+      {"/", " / ", "bin"},        {"..", " / ", "bin"},
+  };
+  for (const Step& step : steps) {
+    // The name first, then Enter once the entry shows it: the list before and after may look
+    // the same.
+    s->SendKeys(step.typed);
+    WaitFor(
+        *s, [&] { return s->FindRow(std::string("\u2551 ") + step.typed) != 0; },
+        std::string("the entry holding ") + step.typed);
+    s->SendKey(VTERM_KEY_ENTER);
+    WaitFor(
+        *s,
+        [&] {
+          return s->FindRow("Enter filename") == 0 && s->FindRow(step.top) == 4 &&
+                 s->FindRow(step.shows) != 0;
+        },
+        std::string("the list after ") + step.typed);
+    if (std::string_view(step.typed) == "PIPE.TXT") {
+      EXPECT_NE(s->RawOutput().find('\a'), std::string::npos) << "no bell for the pipe";
+    }
+  }
+  s->SendKey(VTERM_KEY_ESCAPE);
+  QuitFromMenu(*s);
+  EXPECT_EQ(s->RawOutput().find("Runtime error"), std::string::npos);
+  ExpectRestored(*s);
+}
+
+// A board last saved by a Unix tool: its lines show one a row, not as a staircase, and a
+// post keeps them.
+TEST_F(FaultsTest, ABoardWithLfLineEndsShowsItsLinesAndAPostKeepsThem) {
+  Write(game_ / "DARKBAR.TXT", "  `2Old One\n  `0First-post\n  `2Old Two\n  `0Second-post\n");
+  auto s = Start();
+  WaitForMenu(*s);
+  s->SendKeys("D");
+  WaitForViewer(*s, "Second-post");
+  EXPECT_EQ(s->RowText(3).rfind("  Old One", 0), 0u) << s->ScreenText();
+  EXPECT_EQ(s->RowText(6).rfind("  Second-post", 0), 0u) << s->ScreenText();
+  s->SendKeys("a");
+  WaitForText(*s, "Select the person the mail is from!");
+  s->SendKeys("G");  // Seth Able
+  WaitForText(*s, "Enter whatever you have to say below:");
+  s->SendKeys("Third-post\r");
+  WaitForViewer(*s, "Third-post");
+  s->SendKey(VTERM_KEY_ESCAPE);
+  QuitFromMenu(*s);
+  EXPECT_EQ(Read(game_ / "DARKBAR.TXT"),
+            "  `2Old Two\r\n  `0Second-post\r\n  `2Seth Able\r\n  `0Third-post\r\n");
 }
 
 TEST_F(FaultsTest, FileWithoutReadPermissionIsRefused) {
