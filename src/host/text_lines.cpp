@@ -28,9 +28,10 @@ std::size_t CountLineEnds(std::string_view data) {
   // From the second byte on, the byte before each one is there to look at.
   for (; i + kBlock <= data.size(); i += kBlock) {
     const unsigned char* p = bytes + i;
+    const unsigned char* before = p - 1;  // the byte before each one of the block
     unsigned char ends = 0;
     for (std::size_t j = 0; j < kBlock; ++j) {
-      ends += static_cast<unsigned char>((p[j] == kCr) | ((p[j] == kLf) & (p[j - 1] != kCr)));
+      ends += static_cast<unsigned char>((p[j] == kCr) | ((p[j] == kLf) & (before[j] != kCr)));
     }
     count += ends;
   }
