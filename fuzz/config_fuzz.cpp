@@ -1,5 +1,6 @@
-// INKPEEK.CFG on arbitrary bytes: every field stays within its size, holds no line end and no
-// Ctrl-Z, and a save followed by a load gives the same configuration back (game paths upper-cased).
+// INKPEEK.CFG on arbitrary bytes: every field stays within its size, holds no line end (CR or
+// LF) and no Ctrl-Z, and a save followed by a load gives the same configuration back (game paths
+// as they are saved: upper-cased unless that names another directory).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,7 @@ void EnterScratchDir() {
 template <typename Field>
 void CheckField(const Field& field) {
   if (field.size() > Field::kMax) std::abort();
-  if (field.view().find_first_of(std::string_view("\r\x1a", 2)) != std::string_view::npos)
+  if (field.view().find_first_of(std::string_view("\r\n\x1a", 3)) != std::string_view::npos)
     std::abort();
   // Leading and trailing blanks are stripped when loading.
   if (!field.view().empty() && (field.view().front() == ' ' || field.view().back() == ' '))
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < c.Games.size(); ++i) {
     if (d.Games[i].Alias.view() != c.Games[i].Alias.view()) std::abort();
     // A path saved with a separator still at its end loses that one too.
-    std::string path = config::UpperCaseAscii(c.Games[i].Path.view());
+    std::string path = config::GamePathToSave(c.Games[i].Path.view());
     std::string trimmed(ui::StripChar('B', ' ', path));
     if (EndsWithSeparator(trimmed)) trimmed.pop_back();
     if (d.Games[i].Path.view() != trimmed) std::abort();

@@ -336,10 +336,16 @@ void WriteAll(int fd, std::string_view data) {
   }
 }
 
+// A NUL byte would end the name early on its way to the system, which would then look up
+// another file: such a name names nothing.
+bool HostCanHold(std::string_view name) {
+  return name.find('\0') == std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> ResolvePath(std::string_view name) {
-  if (name.empty()) return std::nullopt;
+  if (name.empty() || !HostCanHold(name)) return std::nullopt;
   SplitName split = Split(name);
   struct stat st {};
   std::optional<std::string> path = ResolveParts(split, split.parts.size(), true, &st);
@@ -348,6 +354,7 @@ std::optional<std::string> ResolvePath(std::string_view name) {
 }
 
 std::optional<std::string> ResolveForWrite(std::string_view name) {
+  if (!HostCanHold(name)) return std::nullopt;
   SplitName split = Split(name);
   std::optional<std::string> dir = ResolveDirPart(split);
   if (!dir) return std::nullopt;
@@ -360,6 +367,7 @@ std::optional<std::string> ResolveForWrite(std::string_view name) {
 }
 
 bool FileExists(std::string_view name) {
+  if (!HostCanHold(name)) return false;
   SplitName split = Split(name);
   if (split.parts.empty() || !HasWildcard(split.parts.back())) {
     return ResolvePath(name).has_value();

@@ -119,6 +119,22 @@ TEST_F(FilesTest, RelativeNamesEmptyNamesAndDrives) {
   EXPECT_EQ(FileSize(""), -1);
 }
 
+// The system would read a name only up to a NUL byte and find the file named by what comes
+// before it: such a name names nothing.
+TEST_F(FilesTest, ANameWithANulByteNamesNothing) {
+  Write("lord/BAR.TXT", "bar");
+  for (const std::string& name :
+       {P("lord") + std::string("\0/x", 3), P("lord/BAR.TXT") + std::string("\0junk", 5),
+        P("lord") + std::string("/\0*.*", 5)}) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    EXPECT_EQ(ResolvePath(name), std::nullopt);
+    EXPECT_EQ(ResolveForWrite(name), std::nullopt);
+    EXPECT_FALSE(FileExists(name));
+    EXPECT_EQ(KindOf(name), FileKind::kMissing);
+    EXPECT_EQ(TryReadWholeFile(name), std::nullopt);
+  }
+}
+
 TEST_F(FilesTest, ResolveForWriteKeepsExistingCaseOrNameAsWritten) {
   Write("Lord/darkbar.txt", "x");
   EXPECT_EQ(ResolveForWrite(P("LORD/DARKBAR.TXT")), P("Lord/darkbar.txt"));
