@@ -10,33 +10,41 @@ constexpr char kCtrlZ = 26;
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 
-// Whether the byte at `at` ends a line: a CR, or an LF that does not follow a CR (which
-// belongs to the CR before it).
-bool EndsLine(std::string_view data, std::size_t at) {
-  return data[at] == kCr || (data[at] == kLf && (at == 0 || data[at - 1] != kCr));
+// The line ends of a text: its CRs, and its LFs that do not follow a CR (an LF right after a CR
+// belongs to that CR).
+struct LineEnds {
+  std::size_t crs = 0;
+  std::size_t loneLfs = 0;
+};
+
+void CountEnd(std::string_view data, std::size_t at, LineEnds& ends) {
+  ends.crs += data[at] == kCr ? 1 : 0;
+  ends.loneLfs += data[at] == kLf && (at == 0 || data[at - 1] != kCr) ? 1 : 0;
 }
 
-// How many lines end in `data`. Counted in blocks of a fixed size written so that the compiler
-// makes vector compares of them: a byte-by-byte count of a 5 MB log took more time than
-// everything else in opening it.
-std::size_t CountLineEnds(std::string_view data) {
-  constexpr std::size_t kBlock = 64;  // at most 64 ends: the block's count fits a byte
+// Counted in blocks of a fixed size written so that the compiler makes vector compares of them:
+// a byte-by-byte count of a 5 MB log took more time than everything else in opening it.
+LineEnds CountLineEnds(std::string_view data) {
+  constexpr std::size_t kBlock = 64;  // at most 64 of each: a block's counts fit a byte
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  std::size_t count = 0;
+  LineEnds ends;
   std::size_t i = 0;
-  if (!data.empty()) count += EndsLine(data, i++) ? 1 : 0;
+  if (!data.empty()) CountEnd(data, i++, ends);
   // From the second byte on, the byte before each one is there to look at.
   for (; i + kBlock <= data.size(); i += kBlock) {
     const unsigned char* p = bytes + i;
     const unsigned char* before = p - 1;  // the byte before each one of the block
-    unsigned char ends = 0;
+    unsigned char crs = 0;
+    unsigned char loneLfs = 0;
     for (std::size_t j = 0; j < kBlock; ++j) {
-      ends += static_cast<unsigned char>((p[j] == kCr) | ((p[j] == kLf) & (before[j] != kCr)));
+      crs += static_cast<unsigned char>(p[j] == kCr);
+      loneLfs += static_cast<unsigned char>((p[j] == kLf) & (before[j] != kCr));
     }
-    count += ends;
+    ends.crs += crs;
+    ends.loneLfs += loneLfs;
   }
-  for (; i < data.size(); ++i) count += EndsLine(data, i) ? 1 : 0;
-  return count;
+  for (; i < data.size(); ++i) CountEnd(data, i, ends);
+  return ends;
 }
 
 // The text rules, kept here only: Ctrl-Z ends the text; a line ends at CR LF, at CR and at a
@@ -49,17 +57,18 @@ std::vector<Line> ScanTextLines(std::string_view data, std::size_t maxLine, Make
   std::vector<Line> lines;
   if (data.empty()) return lines;
   // Counting the line ends first sizes the list exactly once.
-  lines.reserve(CountLineEnds(data) + 1);
-  // The next CR and the next LF, each looked for again only once passed: in CR LF text that is
-  // two searches a line, in the others one.
+  const LineEnds ends = CountLineEnds(data);
+  lines.reserve(ends.crs + ends.loneLfs + 1);
+  // The next CR and the next lone LF, each looked for again only once passed, and only in a
+  // text that has them: a game's CR LF text is one search a line, as is a Unix tool's LF text.
   const char* text = data.data();
   const std::size_t size = data.size();
   auto next = [text, size](char byte, std::size_t from) {
     const void* at = std::memchr(text + from, byte, size - from);
     return at == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(at) - text);
   };
-  std::size_t nextCr = next(kCr, 0);
-  std::size_t nextLf = next(kLf, 0);
+  std::size_t nextCr = ends.crs > 0 ? next(kCr, 0) : size;
+  std::size_t nextLf = ends.loneLfs > 0 ? next(kLf, 0) : size;
   for (std::size_t pos = 0; pos < size;) {
     if (nextCr < pos) nextCr = next(kCr, pos);
     if (nextLf < pos) nextLf = next(kLf, pos);
