@@ -861,8 +861,9 @@ TEST_F(FilesTest, WatchTellsAppendsFromRewrites) {
       c.game(P("BAR.TXT"));
       _exit(0);
     }
-    // Long enough that the game is done well inside it.
-    EXPECT_EQ(OnlyGrowsFor(read, 300), c.onlyGrows);
+    // Long enough that the game is done well inside it even on a loaded machine (300 ms was
+    // not always); a change ends the watch at once, so only the appending case waits it out.
+    EXPECT_EQ(OnlyGrowsFor(read, 2000), c.onlyGrows);
     int status = 0;
     ASSERT_EQ(waitpid(game, &status, 0), game);
   }
