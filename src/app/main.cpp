@@ -12,7 +12,24 @@
 #include "app/main_menu.h"
 #include "app/shell_command.h"
 #include "host/files.h"
+#ifdef _WIN32
+#include "wincon/console_terminal.h"
+#else
 #include "tty/tty_terminal.h"
+#endif
+
+namespace {
+
+// The one terminal of this host: the Windows console or the POSIX terminal.
+std::unique_ptr<inkpeek::Terminal> OpenTerminal(std::string& error) {
+#ifdef _WIN32
+  return inkpeek::wincon::OpenConsoleTerminal(error);
+#else
+  return inkpeek::tty::OpenTtyTerminal(error);
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   inkpeek::ShellOutcome outcome;
@@ -48,7 +65,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<inkpeek::Terminal> terminal;
   try {
     std::string error;
-    terminal = inkpeek::tty::OpenTtyTerminal(error);
+    terminal = OpenTerminal(error);
     if (!terminal) {
       std::fprintf(stderr, "inkpeek: %s\n", error.c_str());
       return 1;

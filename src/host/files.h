@@ -16,7 +16,12 @@
 
 namespace inkpeek::host {
 
+// The separator the program puts between a directory and a name; both are read on every host.
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
 constexpr char kPathSeparator = '/';
+#endif
 
 // The host path of an existing file or directory, or nothing.
 std::optional<std::string> ResolvePath(std::string_view name);

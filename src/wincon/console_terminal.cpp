@@ -1,0 +1,435 @@
+#include "wincon/console_terminal.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <optional>
+
+#include "screen/cp437.h"
+#include "wincon/console_keys.h"
+
+namespace inkpeek::wincon {
+namespace {
+
+// Exit codes of the ways out from outside, as the POSIX terminal gives them for its signals:
+// a close, log-off or shutdown is SIGTERM's, Ctrl-Break SIGINT's.
+constexpr int kEndedByClose = 128 + 15;
+constexpr int kEndedByBreak = 128 + 2;
+
+// How long one key wait lasts before the window's size is looked at again: a console that
+// reports no resize events (Wine's, on a terminal) still gets its screen back.
+constexpr DWORD kWaitSliceMs = 250;
+// Reads that fail this many times in a row mean the console has gone.
+constexpr int kMaxFailedReads = 3;
+// How long the system is held off at a close, log-off or shutdown while the sysop's buffer is
+// put back; it ends the process after about five seconds whatever we do.
+constexpr DWORD kCloseWaitMs = 4000;
+
+// Shared with the control handler, which the system runs on a thread of its own.
+std::atomic<int> gEndCode{0};
+std::atomic<bool> gChildRunning{false};
+HANDLE gWake = nullptr;      // set when gEndCode is: wakes the key wait and the pause
+HANDLE gReleased = nullptr;  // set once the sysop's buffer is back
+HANDLE gInput = nullptr;
+
+// A Ctrl-C typed on a terminal under Wine arrives as a control event and not as a key; it is
+// put back into the input as the key it was, as the Windows console delivers it.
+void InjectCtrlC() {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  key.bKeyDown = TRUE;
+  key.wRepeatCount = 1;
+  key.wVirtualKeyCode = 'C';
+  key.wVirtualScanCode = 0x2E;
+  key.uChar.UnicodeChar = 3;
+  key.dwControlKeyState = LEFT_CTRL_PRESSED;
+  DWORD written = 0;
+  WriteConsoleInputW(gInput, &record, 1, &written);
+}
+
+BOOL WINAPI OnControl(DWORD type) {
+  switch (type) {
+    case CTRL_C_EVENT:
+      // While a child program runs the key is the child's, as SIGINT is on POSIX.
+      if (!gChildRunning) InjectCtrlC();
+      return TRUE;
+    case CTRL_BREAK_EVENT:
+      if (gChildRunning) return TRUE;
+      gEndCode = kEndedByBreak;
+      SetEvent(gWake);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      // With a child running the sysop's buffer is already the active one.
+      if (gChildRunning) return FALSE;
+      gEndCode = kEndedByClose;
+      SetEvent(gWake);
+      // The system ends the process as soon as this returns: the main thread first leaves
+      // through its normal clean-up.
+      WaitForSingleObject(gReleased, kCloseWaitMs);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+class ConsoleTerminal final : public Terminal {
+ public:
+  ConsoleTerminal(HANDLE input, HANDLE sysop, HANDLE ours, DWORD sysopMode);
+  ~ConsoleTerminal() override;
+
+  void Present(const Screen& screen) override;
+  Key ReadKey() override;
+  void Pause(int ms) override;
+  void Bell() override;
+  void Suspend() override;
+  void Resume() override;
+  void Restore() override;
+
+ private:
+  bool BigEnough() const { return rows_ >= kScreenRows && cols_ >= kScreenCols; }
+  void TakeOver();
+  void ReadSize();
+  void ClearBuffer();
+  void Draw();
+  void ShowNotice();
+  void HandleResize();
+  void CheckEnd() const;
+  void TakeInput();
+
+  HANDLE in_;
+  HANDLE sysop_;
+  HANDLE ours_;
+  DWORD sysopMode_;
+  DWORD ourMode_;
+  int cols_ = kScreenCols;
+  int rows_ = kScreenRows;
+  std::array<wchar_t, 256> glyphs_{};
+  std::array<CHAR_INFO, kScreenCols * kScreenRows> cells_{};
+  Screen wanted_;  // what the program last presented
+  Screen shown_;   // what the buffer holds, when shownValid_
+  bool shownValid_ = false;
+  bool havePresented_ = false;
+  bool showingNotice_ = false;
+  bool restored_ = false;
+  bool suspended_ = false;
+  bool rangSinceKey_ = false;
+  // The cursor as last set: -1 not known.
+  int cursorX_ = -1;
+  int cursorY_ = -1;
+  int cursorVisible_ = -1;
+  int cursorShape_ = -1;
+  int failedReads_ = 0;
+  std::deque<Key> keys_;
+};
+
+ConsoleTerminal::ConsoleTerminal(HANDLE input, HANDLE sysop, HANDLE ours, DWORD sysopMode)
+    : in_(input), sysop_(sysop), ours_(ours), sysopMode_(sysopMode) {
+  for (int b = 0; b < 256; ++b) {
+    glyphs_[b] = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(b)));
+  }
+  // Every key as a key event: no line editing, no echo, Ctrl-C a key, resizes reported. The
+  // sysop's choice of Quick Edit (selecting with the mouse) and insert mode is kept.
+  ourMode_ = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+             (sysopMode_ & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE));
+  TakeOver();
+}
+
+ConsoleTerminal::~ConsoleTerminal() {
+  Restore();
+  CloseHandle(ours_);
+  CloseHandle(sysop_);
+}
+
+void ConsoleTerminal::TakeOver() {
+  SetConsoleMode(in_, ourMode_);
+  // Wine's console on a terminal puts the terminal into its raw mode only once input is asked
+  // for; until then keys typed (at the title screen) would be echoed over our screen.
+  INPUT_RECORD record{};
+  DWORD peeked = 0;
+  PeekConsoleInputW(in_, &record, 1, &peeked);
+  SetConsoleActiveScreenBuffer(ours_);
+  ReadSize();
+  ClearBuffer();
+}
+
+// The window's size, and our buffer made exactly that size, so that it has no scroll bars and
+// the screen's top-left is the window's.
+void ConsoleTerminal::ReadSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(ours_, &info)) return;
+  const int cols = info.srWindow.Right - info.srWindow.Left + 1;
+  const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  if (cols <= 0 || rows <= 0) return;
+  if (info.srWindow.Left != 0 || info.srWindow.Top != 0) {
+    SMALL_RECT window{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
+    SetConsoleWindowInfo(ours_, TRUE, &window);
+  }
+  if (info.dwSize.X != cols || info.dwSize.Y != rows) {
+    SetConsoleScreenBufferSize(ours_, COORD{static_cast<SHORT>(cols), static_cast<SHORT>(rows)});
+  }
+  cols_ = cols;
+  rows_ = rows;
+}
+
+// Blanks the whole buffer, the part beyond 80 x 25 of a larger window included.
+void ConsoleTerminal::ClearBuffer() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(ours_, &info)) {
+    const DWORD count = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(ours_, L' ', count, COORD{0, 0}, &done);
+    FillConsoleOutputAttribute(ours_, 0x07, count, COORD{0, 0}, &done);
+  }
+  shownValid_ = false;
+  cursorX_ = cursorY_ = cursorVisible_ = cursorShape_ = -1;
+}
+
+// Writes the rectangle around every cell that differs from what the buffer holds, then the
+// cursor. The attribute byte is the console's own except bit 7: the console would show blink as
+// a bright background, which changes the picture, so blink is left out.
+void ConsoleTerminal::Draw() {
+  int left = kScreenCols, right = -1, top = kScreenRows, bottom = -1;
+  for (int y = 1; y <= kScreenRows; ++y) {
+    for (int x = 1; x <= kScreenCols; ++x) {
+      if (shownValid_ && wanted_.At(x, y) == shown_.At(x, y)) continue;
+      left = std::min(left, x - 1);
+      right = std::max(right, x - 1);
+      top = std::min(top, y - 1);
+      bottom = std::max(bottom, y - 1);
+    }
+  }
+  if (right >= 0) {
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        const Cell& c = wanted_.At(x + 1, y + 1);
+        CHAR_INFO& out = cells_[static_cast<std::size_t>(y * kScreenCols + x)];
+        out.Char.UnicodeChar = glyphs_[c.ch];
+        out.Attributes = static_cast<WORD>(c.attr & 0x7F);
+      }
+    }
+    SMALL_RECT region{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
+                      static_cast<SHORT>(bottom)};
+    WriteConsoleOutputW(ours_, cells_.data(), COORD{kScreenCols, kScreenRows},
+                        COORD{static_cast<SHORT>(left), static_cast<SHORT>(top)}, &region);
+  }
+  shown_ = wanted_;
+  shown_.scrollHints.clear();
+  shownValid_ = true;
+
+  const int visible = wanted_.cursorVisible ? 1 : 0;
+  const int shape = wanted_.cursorShape == 1 ? 1 : 0;
+  if (visible && (wanted_.cursorX != cursorX_ || wanted_.cursorY != cursorY_)) {
+    const int x = std::clamp(wanted_.cursorX, 1, kScreenCols) - 1;
+    const int y = std::clamp(wanted_.cursorY, 1, kScreenRows) - 1;
+    SetConsoleCursorPosition(ours_, COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)});
+    cursorX_ = wanted_.cursorX;
+    cursorY_ = wanted_.cursorY;
+  }
+  if (visible != cursorVisible_ || (visible && shape != cursorShape_)) {
+    CONSOLE_CURSOR_INFO info{static_cast<DWORD>(shape == 1 ? 100 : 25), visible ? TRUE : FALSE};
+    SetConsoleCursorInfo(ours_, &info);
+    cursorVisible_ = visible;
+    cursorShape_ = shape;
+  }
+}
+
+void ConsoleTerminal::ShowNotice() {
+  showingNotice_ = true;
+  char text[160];
+  const int length =
+      std::snprintf(text, sizeof text,
+                    "Inkpeek needs %dx%d; this terminal is %dx%d. Enlarge the window to continue.",
+                    kScreenCols, kScreenRows, cols_, rows_);
+  ClearBuffer();
+  // Wrapped at the window's width, as many rows as it has.
+  const int width = std::max(cols_, 1);
+  for (int at = 0, row = 0; at < length && row < rows_; at += width, ++row) {
+    std::wstring line;
+    for (int i = at; i < std::min(length, at + width); ++i) line += static_cast<wchar_t>(text[i]);
+    DWORD done = 0;
+    WriteConsoleOutputCharacterW(ours_, line.data(), static_cast<DWORD>(line.size()),
+                                 COORD{0, static_cast<SHORT>(row)}, &done);
+  }
+  CONSOLE_CURSOR_INFO hidden{25, FALSE};
+  SetConsoleCursorInfo(ours_, &hidden);
+  cursorVisible_ = 0;
+}
+
+void ConsoleTerminal::Present(const Screen& screen) {
+  if (restored_) return;
+  wanted_ = screen;
+  havePresented_ = true;
+  if (suspended_) return;
+  if (!BigEnough()) {
+    ShowNotice();
+    return;
+  }
+  if (showingNotice_) ClearBuffer();
+  showingNotice_ = false;
+  Draw();
+}
+
+void ConsoleTerminal::HandleResize() {
+  const int oldCols = cols_;
+  const int oldRows = rows_;
+  ReadSize();
+  if (cols_ == oldCols && rows_ == oldRows) return;
+  ClearBuffer();
+  if (!BigEnough()) {
+    ShowNotice();
+    return;
+  }
+  showingNotice_ = false;
+  if (havePresented_) Draw();
+}
+
+void ConsoleTerminal::CheckEnd() const {
+  if (const int code = gEndCode.load(); code != 0) throw InputEnded{code};
+}
+
+// Reads what the console has and turns it into keys. Keys typed at the size notice would act
+// on a screen the sysop cannot see, so they are dropped.
+void ConsoleTerminal::TakeInput() {
+  INPUT_RECORD records[32];
+  DWORD count = 0;
+  if (!ReadConsoleInputW(in_, records, 32, &count)) {
+    if (++failedReads_ >= kMaxFailedReads) throw InputEnded{1};
+    Sleep(10);
+    return;
+  }
+  failedReads_ = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    const INPUT_RECORD& r = records[i];
+    if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      HandleResize();
+      continue;
+    }
+    if (r.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+    ConsoleKeyEvent event;
+    event.down = k.bKeyDown != 0;
+    event.virtualKey = k.wVirtualKeyCode;
+    event.scan = k.wVirtualScanCode;
+    event.unit = static_cast<char16_t>(k.uChar.UnicodeChar);
+    event.controls = k.dwControlKeyState;
+    const std::optional<Key> key = DecodeKeyEvent(event);
+    if (!key || showingNotice_) continue;
+    for (int n = std::max<int>(k.wRepeatCount, 1); n > 0; --n) keys_.push_back(*key);
+  }
+}
+
+Key ConsoleTerminal::ReadKey() {
+  if (restored_) throw InputEnded{1};
+  rangSinceKey_ = false;
+  if (havePresented_ && !showingNotice_ && BigEnough() && !shownValid_) Draw();
+  for (;;) {
+    CheckEnd();
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    HANDLE waits[2] = {in_, gWake};
+    const DWORD r = WaitForMultipleObjects(2, waits, FALSE, kWaitSliceMs);
+    if (r == WAIT_OBJECT_0) {
+      TakeInput();
+    } else if (r == WAIT_TIMEOUT) {
+      HandleResize();
+    } else if (r != WAIT_OBJECT_0 + 1) {
+      throw InputEnded{1};
+    }
+  }
+}
+
+void ConsoleTerminal::Pause(int ms) {
+  // Keys stay queued; a close or Ctrl-Break cuts the pause short.
+  if (ms > 0 && gEndCode.load() == 0) WaitForSingleObject(gWake, static_cast<DWORD>(ms));
+}
+
+void ConsoleTerminal::Bell() {
+  if (restored_ || suspended_ || rangSinceKey_) return;
+  rangSinceKey_ = true;
+  DWORD done = 0;
+  WriteConsoleW(ours_, L"\a", 1, &done, nullptr);
+}
+
+void ConsoleTerminal::Suspend() {
+  if (restored_ || suspended_) return;
+  gChildRunning = true;
+  SetConsoleActiveScreenBuffer(sysop_);
+  SetConsoleMode(in_, sysopMode_);
+  suspended_ = true;
+}
+
+void ConsoleTerminal::Resume() {
+  if (restored_ || !suspended_) return;
+  suspended_ = false;
+  // The child may have changed the mode the sysop's buffer is in; ours is set again anyway.
+  TakeOver();
+  gChildRunning = false;
+}
+
+void ConsoleTerminal::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (!suspended_) {
+    SetConsoleActiveScreenBuffer(sysop_);
+    SetConsoleMode(in_, sysopMode_);
+  }
+  SetEvent(gReleased);
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> OpenConsoleTerminal(std::string& error) {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD inputMode = 0;
+  DWORD outputMode = 0;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE || output == nullptr ||
+      output == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &inputMode) ||
+      !GetConsoleMode(output, &outputMode)) {
+    error = "standard input and output must be a console window";
+    return nullptr;
+  }
+  // The buffer the sysop sees now, whichever handle standard output holds.
+  HANDLE sysop =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (sysop == INVALID_HANDLE_VALUE) {
+    error = "the console's screen buffer cannot be opened";
+    return nullptr;
+  }
+  HANDLE ours =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (ours == INVALID_HANDLE_VALUE) {
+    CloseHandle(sysop);
+    error = "a console screen buffer cannot be made";
+    return nullptr;
+  }
+  gEndCode = 0;
+  gChildRunning = false;
+  gInput = input;
+  if (gWake == nullptr) gWake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (gReleased == nullptr) gReleased = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ResetEvent(gWake);
+  ResetEvent(gReleased);
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  return std::make_unique<ConsoleTerminal>(input, sysop, ours, inputMode);
+}
+
+}  // namespace inkpeek::wincon
