@@ -1,10 +1,15 @@
 #include "support/game_fixture.h"
 
+#include "host/files.h"
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -163,12 +168,24 @@ std::string MakeConfigText(const ConfigLines& config) {
                    config.gameAliases[0], config.gameAliases[1], config.gameAliases[2]});
 }
 
+// A fresh directory under the system's temporary directory, named at random; made with the
+// standard library alone, so that the same fixtures serve the Windows tests.
 TempDir::TempDir() {
-  std::string pattern = "/tmp/inkpeek-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot create a temporary directory");
+  std::random_device seed;
+  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+  const fs::path base = fs::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // Short: a viewer test shows the whole path of a file in it on the status bar.
+    char name[40];
+    std::snprintf(name, sizeof name, "inkpeek-%06llx",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFull));
+    std::error_code ec;
+    if (fs::create_directory(base / name, ec)) {
+      path_ = (base / name).generic_string();
+      return;
+    }
   }
-  path_ = pattern;
+  throw std::runtime_error("cannot create a temporary directory");
 }
 
 TempDir::~TempDir() {
@@ -185,7 +202,9 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::PathOf(std::string_view relName) const {
-  return path_ + "/" + std::string(relName);
+  std::string out = path_ + host::kPathSeparator;
+  for (char c : relName) out += c == '/' ? host::kPathSeparator : c;
+  return out;
 }
 
 std::string TempDir::WriteFile(std::string_view relName, std::string_view bytes) const {

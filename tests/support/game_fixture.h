@@ -79,7 +79,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  // path() + "/" + relName.
+  // path(), the host's separator and relName with its '/' as that separator: the path the
+  // program builds for the same file.
   std::string PathOf(std::string_view relName) const;
   // Creates the parent directories as needed; returns the full path.
   std::string WriteFile(std::string_view relName, std::string_view bytes) const;

@@ -223,12 +223,23 @@ bool MayPass(DWORD err) {
          err == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (need == 0) return path;
+  std::wstring full(need, L'\0');
+  const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
+  if (got == 0 || got >= need) return path;
+  full.resize(got);
+  return full;
+}
+
 // Puts the temporary file in the old one's place in one step. An existing file is replaced
 // with ReplaceFileW, which keeps its attributes and security; a new one is moved into place.
 // Without a backup name both leave the old file whole when they fail.
 bool MoveIntoPlace(const std::string& temp, const std::string& target, bool exists, DWORD& err) {
-  const std::wstring from = WidePath(temp);
-  const std::wstring to = WidePath(target);
+  // Whole paths: Wine's ReplaceFileW fails on names relative to the working directory.
+  const std::wstring from = FullPath(WidePath(temp));
+  const std::wstring to = FullPath(WidePath(target));
   BOOL ok;
   if (exists) {
     ok = ReplaceFileW(to.c_str(), from.c_str(), nullptr,
@@ -395,6 +406,13 @@ bool ReplaceFile(std::string_view name, std::string_view contents, const FileSta
   WriteAll(temp.Get(), contents);
   if (!FlushFileBuffers(temp.Get())) throw IoError{RunTimeError(GetLastError(), true)};
   temp.CloseChecked();
+  // The old file's attributes (hidden, system, archive), as its mode is kept on POSIX.
+  // ReplaceFileW keeps them itself on Windows; Wine's does not.
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (exists && (attributes & kKept) != 0) {
+    SetFileAttributesW(WidePath(temp.Path()).c_str(), attributes & kKept);
+  }
 
   DWORD waitMs = kReplaceFirstWaitMs;
   for (int attempt = 1;; ++attempt) {

@@ -118,7 +118,7 @@ TEST(TempDirTest, WritesReadsAndCleansUp) {
     where = dir.path();
     ASSERT_TRUE(std::filesystem::is_directory(where));
     const std::string bytes("a\0b\x1A\r\n\xFF", 7);
-    EXPECT_EQ(dir.WriteFile("SUB/DEEP/F.BIN", bytes), where + "/SUB/DEEP/F.BIN");
+    EXPECT_EQ(dir.WriteFile("SUB/DEEP/F.BIN", bytes), dir.PathOf("SUB/DEEP/F.BIN"));
     EXPECT_EQ(dir.ReadFile("SUB/DEEP/F.BIN"), bytes);
     dir.WriteTextFile("T.TXT", {"one", "", "three"});
     EXPECT_EQ(dir.ReadFile("T.TXT"), "one\r\n\r\nthree\r\n");

@@ -118,7 +118,7 @@ TEST_F(FilePickerTest, MailListShowsMatchingFilesInAnyCaseAndNoDirectories) {
   const std::string path = Pick(MailOptions(), {Key{'x', 0}, kDown, kEnter}, "MAIL*.DAT");
 
   EXPECT_EQ(code, kPickChosen);
-  EXPECT_EQ(path, dir.path() + "/MAIL1.DAT");
+  EXPECT_EQ(path, dir.PathOf("MAIL1.DAT"));
   EXPECT_FALSE(kit.PickFileLeft);
   ASSERT_EQ(seen.size(), 3u);
   const Screen& s = seen[0];
@@ -178,7 +178,7 @@ TEST_F(FilePickerTest, EmptyListStillTakesATypedName) {
   EXPECT_EQ(code, kPickLeft);
   EXPECT_NE(FindOnRow(seen[0], kAnyY1 + 1, "No files match"), 0) << ScreenDump(seen[0]);
 
-  EXPECT_EQ(Pick(o, {Key{'b', 0}, Key{'.', 0}, kEnter}, "*.DAT"), dir.path() + "/b.");
+  EXPECT_EQ(Pick(o, {Key{'b', 0}, Key{'.', 0}, kEnter}, "*.DAT"), dir.PathOf("b."));
   EXPECT_EQ(code, kPickChosen);
 }
 
@@ -188,8 +188,7 @@ TEST_F(FilePickerTest, TypedNameOrMask) {
   dir.WriteFile("C.TXT", "c");
   // The typed character is the entry's first; a plain name is returned even if missing.
   kit.HideCursor();
-  EXPECT_EQ(Pick(AnyOptions(), {Key{'n', 0}, Key{'e', 0}, Key{'w', 0}, kEnter}),
-            dir.path() + "/new");
+  EXPECT_EQ(Pick(AnyOptions(), {Key{'n', 0}, Key{'e', 0}, Key{'w', 0}, kEnter}), dir.PathOf("new"));
   EXPECT_EQ(code, kPickChosen);
   const Screen& entry = seen[1];
   int promptRow = 0;
@@ -202,20 +201,20 @@ TEST_F(FilePickerTest, TypedNameOrMask) {
 
   // Editing keys, then Esc back to the list, which still takes keys.
   seen.clear();
-  EXPECT_EQ(Pick(AnyOptions(), {Key{'q', 0}, kEsc, kDown, kDown, kEnter}), dir.path() + "/B.DAT");
+  EXPECT_EQ(Pick(AnyOptions(), {Key{'q', 0}, kEsc, kDown, kDown, kEnter}), dir.PathOf("B.DAT"));
 
   // A name with a wildcard becomes the mask.
   seen.clear();
   EXPECT_EQ(Pick(AnyOptions(), {Key{'*', 0}, Key{'.', 0}, Key{'t', 0}, Key{'x', 0}, Key{'t', 0},
                                 kEnter, kDown, kDown, kEnter}),
-            dir.path() + "/C.TXT");
+            dir.PathOf("C.TXT"));
   ASSERT_EQ(seen.size(), 9u);
   EXPECT_EQ(LongNames(seen[6]), (std::vector<std::string>{"..", "A.TXT", "C.TXT"}));
 
   // Backspace, Home and Del edit the entry; blanks around the name are dropped.
   EXPECT_EQ(Pick(AnyOptions(), {Key{'x', 0}, Key{'y', 0}, kBackspace, Key{'z', 0}, kHome, kDel,
                                 Key{' ', 0}, kEnter}),
-            dir.path() + "/z");
+            dir.PathOf("z"));
 }
 
 TEST_F(FilePickerTest, DirectoriesAreListedFirstAndEntered) {
@@ -226,7 +225,7 @@ TEST_F(FilePickerTest, DirectoriesAreListedFirstAndEntered) {
   // comes back on Sub. Then into Sub once more and choose its file.
   const std::string path =
       Pick(AnyOptions(), {kDown, kEnter, kEnter, Alt('c'), Alt('b'), kEnter, kDown, kEnter});
-  EXPECT_EQ(path, dir.path() + "/Sub/INNER.TXT");
+  EXPECT_EQ(path, dir.PathOf("Sub/INNER.TXT"));
   ASSERT_EQ(seen.size(), 8u);
   EXPECT_EQ(LongNames(seen[0]), (std::vector<std::string>{"..", "Sub", "Zed", "A.TXT"}));
   EXPECT_NE(FindOnRow(seen[0], kAnyY1 + 2, "<DIR>"), 0);
@@ -372,8 +371,8 @@ TEST_F(FilePickerTest, SortKeysAndTheLongViewColumns) {
             " CHARLIE.aaa                     300  03-14-2021  15:09 ");
 
   // A sort keeps the bar on its file.
-  EXPECT_EQ(Pick(o, {Alt('s'), kEnter}), dir.path() + "/alpha.ccc");
-  EXPECT_EQ(Pick(o, {kEnd, Alt('e'), kEnter}), dir.path() + "/CHARLIE.aaa");
+  EXPECT_EQ(Pick(o, {Alt('s'), kEnter}), dir.PathOf("alpha.ccc"));
+  EXPECT_EQ(Pick(o, {kEnd, Alt('e'), kEnter}), dir.PathOf("CHARLIE.aaa"));
 }
 
 TEST_F(FilePickerTest, HelpAndZoomRestoreWhatTheyCover) {
@@ -411,7 +410,7 @@ TEST_F(FilePickerTest, TwoThousandFilesScrollWithTheBar) {
   const std::string path =
       Pick(o, {kEnd, kHome, kPgDn, kPgDn, kDown, Alt('r'), kPgUp, Key{' ', 0}, kEnd, kUp, kEnter});
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(path, dir.path() + "/F0004.TXT");  // reversed; the short view holds four names a row
+  EXPECT_EQ(path, dir.PathOf("F0004.TXT"));  // reversed; the short view holds four names a row
   ASSERT_EQ(seen.size(), 11u);
   EXPECT_EQ(BarRow(seen[0]), kAnyY1 + 1);
   EXPECT_EQ(BarRow(seen[1]), kAnyY1 + kAnyRows);

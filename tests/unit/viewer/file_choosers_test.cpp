@@ -72,7 +72,7 @@ class ChooserTest : public ::testing::Test {
     ChooseAnyFile(app.kit, app, "*.*");
     EXPECT_EQ(term.KeysLeft(), 0u);
   }
-  std::string Path(const std::string& name) const { return game.path() + "/" + name; }
+  std::string Path(const std::string& name) const { return game.PathOf(name); }
 };
 
 TEST_F(ChooserTest, MailListHeaderAndOnlyMailFiles) {
