@@ -15,3 +15,6 @@ cmake --build "$root/build-asan" -j"$jobs"
 ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+
+# The Windows program and its tests, under Wine.
+"$root/scripts/test-windows.sh"
