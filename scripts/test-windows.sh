@@ -38,10 +38,10 @@ mkdir -p "$WINEPREFIX/drive_c/t"
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKPEEK_WERROR=ON >/dev/null
 cmake --build "$win" -j"$jobs"
 # Nothing but Windows' own DLLs beside the program.
-dlls="$(x86_64-w64-mingw32-objdump -p "$win/src/app/inkpeek.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)"
+dlls="$(x86_64-w64-mingw32-objdump -p "$win/inkpeek.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)"
 for dll in $dlls; do
   case "${dll,,}" in
     kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | shell32.dll) ;;
@@ -52,6 +52,7 @@ ctest --test-dir "$win" --output-on-failure -j"$jobs"
 
 # The end-to-end tests are programs of this machine: their own build, pointed at the Windows one.
 e2e="$root/build-wine"
-cmake -S "$root" -B "$e2e" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKPEEK_WINDOWS_BUILD="$win" >/dev/null
+cmake -S "$root" -B "$e2e" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKPEEK_WERROR=ON \
+  -DINKPEEK_WINDOWS_BUILD="$win" >/dev/null
 cmake --build "$e2e" -j"$jobs" --target wine_flows_test
 ctest --test-dir "$e2e" -L wine --output-on-failure -j"$jobs"

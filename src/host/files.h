@@ -142,7 +142,11 @@ class FileSnapshot {
   std::string bytes_;
   bool steady_ = true;
   std::int64_t ageMs_ = 0;
+#ifdef _WIN32
+  void* handle_ = nullptr;  // kFile: the file read, shared for deleting so it can be replaced
+#else
   int fd_ = -1;  // kFile: the file read
+#endif
   std::string path_;
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;

@@ -239,4 +239,12 @@ bool TempDir::Exists(std::string_view relName) const {
   return fs::exists(PathOf(relName), ignored);
 }
 
+bool TempDir::TellsCaseApart() const {
+  WriteFile("case-probe", "");
+  const bool apart = !Exists("CASE-PROBE");
+  std::error_code ignored;
+  fs::remove(PathOf("case-probe"), ignored);
+  return apart;
+}
+
 }  // namespace inkpeek::testing

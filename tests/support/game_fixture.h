@@ -70,7 +70,8 @@ struct ConfigLines {
 // File order: first, last, BBS, path 1-3, editor, alias 1-3; each line ends with CR LF.
 std::string MakeConfigText(const ConfigLines& config);
 
-// A fresh directory under /tmp, removed with everything in it when the object goes away.
+// A fresh directory under the system's temporary directory (/tmp), removed with everything in
+// it when the object goes away.
 class TempDir {
  public:
   TempDir();
@@ -89,6 +90,8 @@ class TempDir {
   // The whole file; throws std::runtime_error when it cannot be read.
   std::string ReadFile(std::string_view relName) const;
   bool Exists(std::string_view relName) const;
+  // Whether names that differ only in case are different files here (not on Windows).
+  bool TellsCaseApart() const;
 
  private:
   std::string path_;

@@ -156,25 +156,77 @@ std::string ReadOpenFile(const Handle& h, std::size_t limit) {
   return out;
 }
 
-// The temporary file of one ReplaceFile call: removed unless it was moved into place. Named
-// like the POSIX one, beside the file it replaces.
+constexpr std::string_view kTempPrefix = ".inkpeek.";
+
+// The pid in a temporary file's name (".inkpeek.<pid>.<six letters or digits>"); 0 when it is
+// none of ours.
+unsigned long TempNamePid(std::string_view name) {
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return 0;
+  name.remove_prefix(kTempPrefix.size());
+  const std::size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 10) return 0;
+  unsigned long pid = 0;
+  for (char c : name.substr(0, dot)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + static_cast<unsigned long>(c - '0');
+  }
+  const std::string_view suffix = name.substr(dot + 1);
+  if (suffix.size() != 6) return 0;
+  for (char c : suffix) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alnum) return 0;
+  }
+  return pid;
+}
+
+bool ProcessAlive(unsigned long pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool alive = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return alive;
+}
+
+// Temporary files that a killed run left in `dir`. Ours are held open without sharing while
+// they are written, so one that is still being written cannot be deleted; of the others, one
+// goes when the process named in it is gone or, since pids are reused, when it is a minute old.
+void RemoveStaleTemps(const std::string& dir) {
+  constexpr std::int64_t kAbandonedAfterTicks = 60LL * 10000000;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileExW(WidePath(Join(dir, ".inkpeek.*")).c_str(), FindExInfoBasic, &found,
+                                 FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return;
+  FILETIME nowTime{};
+  GetSystemTimeAsFileTime(&nowTime);
+  const std::int64_t now = TicksOf(nowTime);
+  do {
+    const std::string name = Narrow(found.cFileName);
+    const unsigned long pid = TempNamePid(name);
+    if (pid == 0 || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    const bool old = now - TicksOf(found.ftLastWriteTime) > kAbandonedAfterTicks;
+    if (!ProcessAlive(pid) || old) DeleteFileW(WidePath(Join(dir, name)).c_str());
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+}
+
+// The temporary file of one replace, beside the file it replaces: held without sharing while
+// it is ours, removed unless it was put in place.
 class TempFile {
  public:
   explicit TempFile(const std::string& dir) {
-    static unsigned counter = 0;
+    static constexpr char kLetters[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    static unsigned long long counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      char suffix[32];
-      std::snprintf(
-          suffix, sizeof suffix, ".inkpeek.%06lx",
-          static_cast<unsigned long>(
-              (GetCurrentProcessId() * 7919u + GetTickCount() + ++counter * 104729u) & 0xFFFFFFu));
-      path_ = Join(dir, suffix);
-      HANDLE h = CreateFileW(WidePath(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (h != INVALID_HANDLE_VALUE) {
-        handle_ = h;
-        return;
-      }
+      unsigned long long mix =
+          (GetTickCount64() << 16) ^ (++counter * 0x9E3779B97F4A7C15ull) ^ GetCurrentThreadId();
+      std::string suffix;
+      for (int i = 0; i < 6; ++i, mix /= 62) suffix += kLetters[mix % 62];
+      path_ = Join(dir,
+                   std::string(kTempPrefix) + std::to_string(GetCurrentProcessId()) + "." + suffix);
+      handle_ = CreateFileW(WidePath(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle_ != INVALID_HANDLE_VALUE) return;
       const DWORD err = GetLastError();
       if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
         throw IoError{RunTimeError(err, true)};
@@ -346,7 +398,7 @@ bool ListDirectory(std::string_view dir, std::string_view mask, bool includeDirs
   bool sawParent = false;
   do {
     const std::string entryName = Narrow(found.cFileName);
-    if (entryName.empty() || entryName == ".") continue;
+    if (entryName.empty() || entryName == "." || IsReplaceTempName(entryName)) continue;
     const bool isDir = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (entryName == "..") {
       if (!includeDirs || isRoot) continue;
@@ -392,40 +444,389 @@ FileStamp StampOf(std::string_view name) {
   return path ? StampOfHost(*path) : FileStamp{};
 }
 
-bool ReplaceFile(std::string_view name, std::string_view contents, const FileStamp* expected) {
+namespace {
+
+// Where the new file goes: the name as the resolver finds it. A directory is refused, and so
+// is a read-only file, even though its directory would allow the replace. `attributes` are
+// those of the file found (INVALID_FILE_ATTRIBUTES: none).
+std::string ReplaceTarget(std::string_view name, DWORD& attributes) {
   std::optional<std::string> target = ResolveForWrite(name);
   if (!target) throw IoError{kPathNotFound};
-
-  const DWORD attributes = AttributesOf(*target);
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  attributes = AttributesOf(*target);
   if (IsDirectory(attributes)) throw IoError{kAccessDenied};
-  // A read-only file is not rewritten, even though its directory would allow the replace.
-  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) throw IoError{kAccessDenied};
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    throw IoError{kAccessDenied};
+  }
+  return *target;
+}
 
-  TempFile temp(DirPart(*target));
+// The bytes of the new file, flushed to the disk; the old file's attributes (hidden, system,
+// archive) as its mode is kept on POSIX. ReplaceFileW keeps them itself on Windows; Wine's
+// does not.
+void FillTemp(TempFile& temp, DWORD oldAttributes, std::string_view contents) {
   WriteAll(temp.Get(), contents);
   if (!FlushFileBuffers(temp.Get())) throw IoError{RunTimeError(GetLastError(), true)};
-  temp.CloseChecked();
-  // The old file's attributes (hidden, system, archive), as its mode is kept on POSIX.
-  // ReplaceFileW keeps them itself on Windows; Wine's does not.
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  if (exists && (attributes & kKept) != 0) {
-    SetFileAttributesW(WidePath(temp.Path()).c_str(), attributes & kKept);
+  if (oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & kKept) != 0) {
+    FILE_BASIC_INFO info{};
+    if (GetFileInformationByHandleEx(temp.Get(), FileBasicInfo, &info, sizeof info)) {
+      info.FileAttributes = oldAttributes & kKept;
+      SetFileInformationByHandle(temp.Get(), FileBasicInfo, &info, sizeof info);
+    }
   }
+}
 
+// Moves the finished temporary file into place, trying again while another program holds the
+// old file without sharing its deletion: a few times, then the replace is given up (access
+// denied) with the old file whole.
+void PutInPlace(TempFile& temp, const std::string& target, bool exists) {
+  temp.CloseChecked();
   DWORD waitMs = kReplaceFirstWaitMs;
   for (int attempt = 1;; ++attempt) {
-    if (expected != nullptr && !(StampOfHost(*target) == *expected)) return false;
     DWORD err = 0;
-    if (MoveIntoPlace(temp.Path(), *target, exists, err)) break;
+    if (MoveIntoPlace(temp.Path(), target, exists, err)) break;
     if (!MayPass(err)) throw IoError{RunTimeError(err, true)};
     if (attempt == kReplaceTries) throw IoError{kAccessDenied};
     Sleep(waitMs);
     waitMs *= 2;
   }
   temp.Moved();
+}
+
+// The whole of an open file from its start, whatever its position.
+std::string ReadAllAt(HANDLE h) {
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(out.size() & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(out.size()) >> 32);
+    DWORD n = 0;
+    if (!ReadFile(h, buf, sizeof buf, &n, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      throw IoError{kDiskReadError};
+    }
+    if (n == 0) break;
+    out.append(buf, n);
+  }
+  return out;
+}
+
+struct Version {
+  std::int64_t size = 0;
+  std::int64_t writeTicks = 0;
+  std::int64_t changeTicks = 0;
+  bool operator==(const Version&) const = default;
+};
+
+Version VersionOf(HANDLE h) {
+  Version v;
+  FILE_BASIC_INFO basic{};
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(h, &size)) v.size = size.QuadPart;
+  if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
+    v.writeTicks = basic.LastWriteTime.QuadPart;
+    v.changeTicks = basic.ChangeTime.QuadPart;
+  }
+  return v;
+}
+
+struct Identity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+};
+
+std::optional<Identity> IdentityOf(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
+  return Identity{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The file the name leads to now, by its identity; nothing when there is none.
+std::optional<Identity> IdentityAt(const std::string& path) {
+  Handle h(CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h.Valid()) return std::nullopt;
+  return IdentityOf(h.Get());
+}
+
+// Waits until the open file has not changed for `settleMs` (at most two seconds), then reads
+// it.
+std::string ReadOnceSettled(HANDLE h, int settleMs) {
+  constexpr int kMostMs = 2000;
+  Version last = VersionOf(h);
+  int quietMs = 0;
+  for (int waited = 0; quietMs < settleMs && waited < kMostMs; ++waited) {
+    Sleep(1);
+    const Version now = VersionOf(h);
+    quietMs = now == last ? quietMs + 1 : 0;
+    last = now;
+  }
+  return ReadAllAt(h);
+}
+
+// The names Windows keeps for devices in every directory: never opened as files.
+bool IsDeviceName(const std::string& path) {
+  std::string last = LastPart(path);
+  last = last.substr(0, last.find('.'));
+  while (!last.empty() && last.back() == ' ') last.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (EqualsNoCase(last, device)) return true;
+  }
+  return last.size() == 4 &&
+         (EqualsNoCase(last.substr(0, 3), "COM") || EqualsNoCase(last.substr(0, 3), "LPT")) &&
+         last[3] >= '1' && last[3] <= '9';
+}
+
+}  // namespace
+
+struct SnapshotAccess {
+  static HANDLE Of(const FileSnapshot& s) { return static_cast<HANDLE>(s.handle_); }
+  static bool Is(const FileSnapshot& s, const std::optional<Identity>& id) {
+    return id && id->volume == s.device_ && id->index == s.inode_;
+  }
+};
+
+namespace {
+
+// Whether `path` still holds what `basis` read. Whole lines appended to it since are handed to
+// `adopt` (once each) and count as still the same; a line being written counts too (it is left
+// for the read after the swap).
+template <typename Adopt>
+bool StillAsRead(const FileSnapshot& basis, const std::string& path, std::string& adopted,
+                 Adopt adopt) {
+  switch (basis.kind()) {
+    case FileSnapshot::Kind::kMissing:
+      return AttributesOf(path) == INVALID_FILE_ATTRIBUTES;
+    case FileSnapshot::Kind::kOther:
+      return IsDeviceName(path) || SnapshotAccess::Is(basis, IdentityAt(path));
+    case FileSnapshot::Kind::kDirectory:
+      return false;
+    case FileSnapshot::Kind::kFile:
+      break;
+  }
+  // Appends come a line at a time; a few rounds take in those that arrive while we look.
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    if (!SnapshotAccess::Is(basis, IdentityAt(path))) return false;
+    const std::string now = ReadAllAt(SnapshotAccess::Of(basis));
+    const std::string known = basis.bytes() + adopted;
+    if (now == known) return true;
+    // Only text that ends with a line end can be told apart from a file half rewritten.
+    const bool appendable = !known.empty() && known.back() == '\n';
+    if (!appendable || now.size() <= known.size() || now.compare(0, known.size(), known) != 0) {
+      return false;
+    }
+    const std::string_view extra = std::string_view(now).substr(known.size());
+    const std::size_t lastEnd = extra.rfind('\n');
+    if (lastEnd == std::string_view::npos) return true;
+    const std::string_view whole = extra.substr(0, lastEnd + 1);
+    adopt(whole);
+    adopted.append(whole);
+  }
   return true;
+}
+
+RewriteResult RewriteInPlace(const std::string& path, const FileSnapshot& basis,
+                             std::string_view contents) {
+  RewriteResult result;
+  Handle h(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0,
+                       nullptr));
+  if (!h.Valid()) throw IoError{RunTimeError(GetLastError(), true)};
+  std::string all(contents);
+  if (!SnapshotAccess::Is(basis, IdentityOf(h.Get())) ||
+      !StillAsRead(basis, path, result.appended,
+                   [&all](std::string_view whole) { all.append(whole); })) {
+    result.status = RewriteResult::Status::kChanged;
+    result.appended.clear();
+    return result;
+  }
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(h.Get(), start, nullptr, FILE_BEGIN)) throw IoError{kDiskWriteError};
+  WriteAll(h.Get(), all);
+  if (!SetEndOfFile(h.Get()) || !FlushFileBuffers(h.Get())) {
+    throw IoError{RunTimeError(GetLastError(), true)};
+  }
+  if (!h.Close()) throw IoError{kDiskWriteError};
+  result.status = RewriteResult::Status::kReplacedInPlace;
+  return result;
+}
+
+}  // namespace
+
+void ReplaceFile(std::string_view name, std::string_view contents) {
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  const std::string target = ReplaceTarget(name, attributes);
+  const std::string dir = DirPart(target);
+  RemoveStaleTemps(dir);
+  TempFile temp(dir);
+  FillTemp(temp, attributes, contents);
+  PutInPlace(temp, target, attributes != INVALID_FILE_ATTRIBUTES);
+}
+
+bool IsReplaceTempName(std::string_view name) {
+  return TempNamePid(name) != 0;
+}
+
+FileSnapshot::FileSnapshot(FileSnapshot&& other) noexcept {
+  *this = std::move(other);
+}
+
+FileSnapshot& FileSnapshot::operator=(FileSnapshot&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+    kind_ = other.kind_;
+    bytes_ = std::move(other.bytes_);
+    steady_ = other.steady_;
+    ageMs_ = other.ageMs_;
+    handle_ = std::exchange(other.handle_, nullptr);
+    device_ = other.device_;
+    inode_ = other.inode_;
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+FileSnapshot::~FileSnapshot() {
+  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+FileSnapshot TakeSnapshot(std::string_view name) {
+  FileSnapshot snap;
+  std::optional<std::string> path = ResolvePath(name);
+  if (!path) return snap;
+  const DWORD attributes = AttributesOf(*path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return snap;
+  if (IsDirectory(attributes)) {
+    snap.kind_ = FileSnapshot::Kind::kDirectory;
+    return snap;
+  }
+  // A device is never opened: reading one could wait for ever.
+  if (IsDeviceName(*path)) {
+    snap.kind_ = FileSnapshot::Kind::kOther;
+    return snap;
+  }
+  // Shared for deleting, so that the rewrite can replace the file while we hold it.
+  HANDLE h = CreateFileW(WidePath(*path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                         0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND) return snap;  // gone since the look
+    throw IoError{RunTimeError(err, false)};
+  }
+  const std::optional<Identity> id = IdentityOf(h);
+  if (GetFileType(h) != FILE_TYPE_DISK || !id) {
+    CloseHandle(h);
+    snap.kind_ = FileSnapshot::Kind::kOther;
+    snap.steady_ = false;
+    return snap;
+  }
+  snap.kind_ = FileSnapshot::Kind::kFile;
+  snap.handle_ = h;
+  snap.path_ = *path;
+  snap.device_ = id->volume;
+  snap.inode_ = id->index;
+  const Version before = VersionOf(h);
+  snap.bytes_ = ReadAllAt(h);
+  const Version after = VersionOf(h);
+  snap.steady_ = before == after && snap.bytes_.size() == static_cast<std::size_t>(before.size);
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  snap.ageMs_ = (TicksOf(now) - before.writeTicks) / 10000;
+  return snap;
+}
+
+bool OnlyGrowsFor(const FileSnapshot& basis, int ms) {
+  if (basis.kind_ != FileSnapshot::Kind::kFile) return false;
+  const HANDLE h = static_cast<HANDLE>(basis.handle_);
+  const ULONGLONG start = GetTickCount64();
+  Version last = VersionOf(h);
+  if (last.size < static_cast<std::int64_t>(basis.bytes_.size())) return false;
+  for (;;) {
+    if (GetTickCount64() - start >= static_cast<ULONGLONG>(ms)) return true;
+    Sleep(1);
+    const Version seen = VersionOf(h);
+    if (seen.size < last.size || (seen.size == last.size && !(seen == last))) return false;
+    last = seen;
+    if (!SnapshotAccess::Is(basis, IdentityAt(basis.path_))) return false;
+  }
+}
+
+RewriteResult RewriteIfUnchanged(std::string_view name, const FileSnapshot& basis,
+                                 std::string_view contents, const RewriteOptions& options) {
+  RewriteResult changed;
+  if (basis.kind() == FileSnapshot::Kind::kDirectory) throw IoError{kAccessDenied};
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  const std::string target = ReplaceTarget(name, attributes);
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (basis.kind() == FileSnapshot::Kind::kFile &&
+      (!exists || !SnapshotAccess::Is(basis, IdentityAt(target)))) {
+    return changed;
+  }
+  const std::string dir = DirPart(target);
+  RemoveStaleTemps(dir);
+  std::optional<TempFile> temp;
+  try {
+    temp.emplace(dir);
+  } catch (const IoError& error) {
+    if (error.code == kAccessDenied && options.inPlaceWhenNoTemporary &&
+        basis.kind() == FileSnapshot::Kind::kFile) {
+      return RewriteInPlace(target, basis, contents);
+    }
+    throw;
+  }
+  FillTemp(*temp, attributes, contents);
+
+  RewriteResult result;
+  const HANDLE tempHandle = temp->Get();
+  if (!StillAsRead(basis, target, result.appended,
+                   [tempHandle](std::string_view whole) { WriteAll(tempHandle, whole); })) {
+    return changed;
+  }
+  // Lines taken over after the first flush are flushed too, before the swap.
+  if (!result.appended.empty() && !FlushFileBuffers(tempHandle)) {
+    throw IoError{RunTimeError(GetLastError(), true)};
+  }
+  if (basis.kind() == FileSnapshot::Kind::kMissing) {
+    // Only where the name is still free: another program may have made the file meanwhile.
+    temp->CloseChecked();
+    const BOOL moved = MoveFileExW(WidePath(temp->Path()).c_str(), WidePath(target).c_str(),
+                                   MOVEFILE_WRITE_THROUGH);
+    if (!moved) {
+      const DWORD err = GetLastError();
+      if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return changed;
+      throw IoError{RunTimeError(err, true)};
+    }
+    temp->Moved();
+  } else {
+    PutInPlace(*temp, target, exists);
+  }
+  // The snapshot's handle still holds the old file: what a writer that had it open adds after
+  // the swap is read from there once it holds still.
+  if (basis.kind() == FileSnapshot::Kind::kFile) {
+    try {
+      result.replaced = ReadOnceSettled(SnapshotAccess::Of(basis), options.settleMs);
+    } catch (const IoError&) {
+      // The new file is in place; only the late lines of the old one could not be read.
+    }
+  }
+  result.status = RewriteResult::Status::kReplaced;
+  return result;
+}
+
+void AppendToFile(std::string_view name, std::string_view bytes) {
+  std::optional<std::string> path = ResolveForWrite(name);
+  if (!path) throw IoError{kPathNotFound};
+  if (IsDeviceName(*path)) throw IoError{kAccessDenied};
+  Handle h(CreateFileW(WidePath(*path).c_str(), FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.Valid()) throw IoError{RunTimeError(GetLastError(), true)};
+  if (GetFileType(h.Get()) != FILE_TYPE_DISK) throw IoError{kAccessDenied};
+  WriteAll(h.Get(), bytes);
+  if (!FlushFileBuffers(h.Get())) throw IoError{RunTimeError(GetLastError(), true)};
+  if (!h.Close()) throw IoError{kDiskWriteError};
 }
 
 }  // namespace inkpeek::host

@@ -222,6 +222,7 @@ TEST(UpperCaseAsciiTest, OnlyAsciiLettersChange) {
 
 // On a case-sensitive file system the upper-cased path may be another directory than the game.
 TEST(GamePathToSaveTest, KeptAsTypedOnlyWhereUpperCaseWouldNameSomethingElse) {
+  if (!TempDir().TellsCaseApart()) GTEST_SKIP() << "Lord and LORD are one name here";
   struct Case {
     const char* name;
     std::vector<std::string> dirs;

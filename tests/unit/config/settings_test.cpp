@@ -270,6 +270,7 @@ TEST_F(SettingsTest, AGamePathWhoseUpperCaseIsAnotherDirectoryIsSavedAsTyped) {
       {"Esc at once", {kEsc}},
       {"typed again", Join({Keys("2Lord"), {kEnter, kEsc}})},
   };
+  if (!dir.TellsCaseApart()) GTEST_SKIP() << "Lord and LORD are one name here";
   dir.MakeDir("Lord");
   dir.MakeDir("LORD");
   dir.MakeDir("g2");

@@ -30,12 +30,16 @@ std::vector<std::string> Names(const std::string& dir, std::string_view mask, bo
   return names;
 }
 
-// The temporary files a replace may have left in `dir`.
+// The temporary files a replace may have left in `dir`, which the file lists never show.
 std::vector<std::string> Leftovers(const std::string& dir) {
   std::vector<std::string> out;
-  for (const std::string& name : Names(dir, "*.*", false)) {
-    if (name.rfind(".inkpeek.", 0) == 0) out.push_back(name);
-  }
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((windows::Widen(dir) + L"\\.inkpeek.*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return out;
+  do {
+    out.push_back(windows::Narrow(found.cFileName));
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
   return out;
 }
 
@@ -160,7 +164,7 @@ TEST(WindowsFilesTest, BothSeparatorsAndAnyCaseReachTheSameFile) {
 TEST(WindowsFilesTest, NamesBeyondAsciiRoundTrip) {
   TempDir dir;
   const std::string utf8 = dir.PathOf("Zo\xC3\xAB.TXT");
-  ASSERT_TRUE(ReplaceFile(utf8, "hello"));
+  ReplaceFile(utf8, "hello");
   EXPECT_EQ(Names(dir.path(), "*.TXT", false), std::vector<std::string>{"Zo\xC3\xAB.TXT"});
   // The same name typed in code page 437 on the program's screens.
   EXPECT_EQ(ReadWholeFile(dir.PathOf("zo\x89.txt")), "hello");
@@ -178,8 +182,8 @@ TEST(WindowsFilesTest, PathsPastTheClassicLimit) {
   }
   const std::string board = path + "\\DARKBAR.TXT";
   ASSERT_GT(board.size(), 260u);
-  ASSERT_TRUE(ReplaceFile(board, "first\r\n"));
-  ASSERT_TRUE(ReplaceFile(board, "second\r\n"));
+  ReplaceFile(board, "first\r\n");
+  ReplaceFile(board, "second\r\n");
   EXPECT_EQ(ReadWholeFile(board), "second\r\n");
   EXPECT_EQ(FileSize(board), 8);
   EXPECT_TRUE(FileExists(path + "\\DARK*.*"));
@@ -226,7 +230,7 @@ TEST(WindowsFilesTest, ReplaceKeepsAttributesAndRefusesReadOnly) {
   const std::string board = dir.WriteFile("GARDEN.TXT", "old\r\n");
   const std::wstring wide = windows::Widen(board);
   ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
-  ASSERT_TRUE(ReplaceFile(board, "new\r\n"));
+  ReplaceFile(board, "new\r\n");
   EXPECT_EQ(ReadWholeFile(board), "new\r\n");
   EXPECT_NE(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 
@@ -255,7 +259,7 @@ TEST(WindowsFilesTest, ABoardHeldWithoutDeleteSharingStaysWhole) {
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                      0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(ReplaceFile(board, "posted\r\n"));
+  ReplaceFile(board, "posted\r\n");
   CloseHandle(held);
   EXPECT_EQ(ReadWholeFile(board), "posted\r\n");
   EXPECT_TRUE(Leftovers(dir.path()).empty());
@@ -265,26 +269,85 @@ TEST(WindowsFilesTest, ABareNameIsReplacedInTheWorkingDirectory) {
   TempDir dir;
   dir.WriteFile("INKPEEK.CFG", "old\r\n");
   testing::WorkingDir inside(dir.path());
-  ASSERT_TRUE(ReplaceFile("INKPEEK.CFG", "new\r\n"));
+  ReplaceFile("INKPEEK.CFG", "new\r\n");
   EXPECT_EQ(ReadWholeFile("inkpeek.cfg"), "new\r\n");
-  ASSERT_TRUE(ReplaceFile("NEW.CFG", "made\r\n"));
+  ReplaceFile("NEW.CFG", "made\r\n");
   EXPECT_EQ(ReadWholeFile(".\\NEW.CFG"), "made\r\n");
   EXPECT_TRUE(Leftovers(".").empty());
 }
 
-TEST(WindowsFilesTest, ReplaceChecksTheStampJustBeforeTheMove) {
+TEST(WindowsFilesTest, ARewriteTakesInLinesAddedMeanwhileAndRefusesAChangedBoard) {
   TempDir dir;
   const std::string board = dir.WriteFile("BAR.TXT", "one\r\n");
-  const FileStamp before = StampOf(board);
-  ASSERT_TRUE(before.exists);
-  EXPECT_EQ(before, StampOf(board));
-  dir.WriteFile("BAR.TXT", "one\r\ntwo, from the game\r\n");
-  EXPECT_FALSE(ReplaceFile(board, "ours\r\n", &before));
-  EXPECT_EQ(ReadWholeFile(board), "one\r\ntwo, from the game\r\n");
+  FileSnapshot basis = TakeSnapshot(board);
+  ASSERT_EQ(basis.kind(), FileSnapshot::Kind::kFile);
+  EXPECT_TRUE(basis.steady());
+  EXPECT_EQ(basis.bytes(), "one\r\n");
+  // The game adds a line after our read: it is carried over, after our text.
+  AppendToFile(board, "two, from the game\r\n");
+  RewriteResult result = RewriteIfUnchanged(board, basis, "ours\r\n");
+  EXPECT_EQ(result.status, RewriteResult::Status::kReplaced);
+  EXPECT_EQ(result.appended, "two, from the game\r\n");
+  EXPECT_EQ(ReadWholeFile(board), "ours\r\ntwo, from the game\r\n");
+  ASSERT_TRUE(result.replaced.has_value());
+  EXPECT_EQ(*result.replaced, "one\r\ntwo, from the game\r\n");
   EXPECT_TRUE(Leftovers(dir.path()).empty());
-  const FileStamp now = StampOf(board);
-  EXPECT_TRUE(ReplaceFile(board, "ours\r\n", &now));
-  EXPECT_EQ(ReadWholeFile(board), "ours\r\n");
+
+  // Rewritten by the game (not only added to): nothing of ours is written.
+  FileSnapshot again = TakeSnapshot(board);
+  dir.WriteFile("BAR.TXT", "the game's own\r\n");
+  EXPECT_EQ(RewriteIfUnchanged(board, again, "lost\r\n").status, RewriteResult::Status::kChanged);
+  EXPECT_EQ(ReadWholeFile(board), "the game's own\r\n");
+  EXPECT_TRUE(Leftovers(dir.path()).empty());
+
+  // A board that was missing must still be missing.
+  FileSnapshot none = TakeSnapshot(dir.PathOf("GARDEN.TXT"));
+  EXPECT_EQ(none.kind(), FileSnapshot::Kind::kMissing);
+  dir.WriteFile("GARDEN.TXT", "made meanwhile\r\n");
+  EXPECT_EQ(RewriteIfUnchanged(dir.PathOf("GARDEN.TXT"), none, "x").status,
+            RewriteResult::Status::kChanged);
+  EXPECT_EQ(ReadWholeFile(dir.PathOf("GARDEN.TXT")), "made meanwhile\r\n");
+}
+
+TEST(WindowsFilesTest, ARewriteOfABoardHeldWithoutDeleteSharingLeavesItWhole) {
+  TempDir dir;
+  const std::string board = dir.WriteFile("DARKBAR.TXT", "the game's board\r\n");
+  FileSnapshot basis = TakeSnapshot(board);
+  HANDLE held = CreateFileW(windows::Widen(board).c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(ErrorOf([&] { RewriteIfUnchanged(board, basis, "half a post"); }), 5);
+  CloseHandle(held);
+  EXPECT_EQ(ReadWholeFile(board), "the game's board\r\n");
+  EXPECT_TRUE(Leftovers(dir.path()).empty());
+}
+
+TEST(WindowsFilesTest, TemporaryFilesOfAKilledRunGoAndAreNeverListed) {
+  TempDir dir;
+  // No process has pid 1 here; one of ours that is still held open stays.
+  dir.WriteFile(".inkpeek.1.AbC123", "left by a killed run");
+  const std::string live = dir.PathOf(".inkpeek.1.HELD01");
+  dir.WriteFile(".inkpeek.1.HELD01", "being written");
+  HANDLE held = CreateFileW(windows::Widen(live).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  dir.WriteFile(".inkpeek.notours", "someone else's");
+  EXPECT_EQ(Names(dir.path(), "*.*", false), std::vector<std::string>{".inkpeek.notours"});
+  ReplaceFile(dir.PathOf("BAR.TXT"), "x\r\n");
+  EXPECT_FALSE(dir.Exists(".inkpeek.1.AbC123"));
+  EXPECT_TRUE(dir.Exists(".inkpeek.1.HELD01"));
+  EXPECT_TRUE(dir.Exists(".inkpeek.notours"));
+  CloseHandle(held);
+  EXPECT_TRUE(IsReplaceTempName(".inkpeek.1234.a1B2c3"));
+  EXPECT_FALSE(IsReplaceTempName(".inkpeek.1234.a1B2c"));
+  EXPECT_FALSE(IsReplaceTempName(".inkpeek.x.a1B2c3"));
+}
+
+TEST(WindowsFilesTest, DevicesAreNeverOpenedForARewrite) {
+  EXPECT_EQ(TakeSnapshot("NUL").kind(), FileSnapshot::Kind::kOther);
+  TempDir dir;
+  EXPECT_EQ(TakeSnapshot(dir.PathOf("com1.txt")).kind(), FileSnapshot::Kind::kOther);
+  EXPECT_EQ(TakeSnapshot(dir.path()).kind(), FileSnapshot::Kind::kDirectory);
 }
 
 }  // namespace
