@@ -54,5 +54,7 @@ ctest --test-dir "$win" --output-on-failure -j"$jobs"
 e2e="$root/build-wine"
 cmake -S "$root" -B "$e2e" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKPEEK_WERROR=ON \
   -DINKPEEK_WINDOWS_BUILD="$win" >/dev/null
-cmake --build "$e2e" -j"$jobs" --target wine_flows_test
+cmake --build "$e2e" -j"$jobs" --target wine_flows_test wine_figures
 ctest --test-dir "$e2e" -L wine --output-on-failure -j"$jobs"
+# Figures of the same run, Wine beside POSIX (printed, never judged).
+"$e2e/wine_figures"
