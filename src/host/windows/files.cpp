@@ -304,6 +304,19 @@ bool MoveIntoPlace(const std::string& temp, const std::string& target, bool exis
   return ok != 0;
 }
 
+// The names Windows keeps for devices in every directory: never opened as files.
+bool IsDeviceName(const std::string& path) {
+  std::string last = LastPart(path);
+  last = last.substr(0, last.find('.'));
+  while (!last.empty() && last.back() == ' ') last.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (EqualsNoCase(last, device)) return true;
+  }
+  return last.size() == 4 &&
+         (EqualsNoCase(last.substr(0, 3), "COM") || EqualsNoCase(last.substr(0, 3), "LPT")) &&
+         last[3] >= '1' && last[3] <= '9';
+}
+
 }  // namespace
 
 std::optional<std::string> ResolvePath(std::string_view name) {
@@ -368,6 +381,36 @@ bool CanOpenFile(std::string_view name) {
   Handle h(CreateFileW(WidePath(*path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0,
                        nullptr));
   return h.Valid() && GetFileType(h.Get()) == FILE_TYPE_DISK;
+}
+
+FileKind KindOf(std::string_view name) {
+  std::optional<std::string> path = ResolvePath(name);
+  if (!path) return FileKind::kMissing;
+  if (IsDeviceName(*path)) return FileKind::kOther;
+  const DWORD attributes = AttributesOf(*path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kMissing;
+  return IsDirectory(attributes) ? FileKind::kDirectory : FileKind::kRegular;
+}
+
+bool ChangeDirectory(const std::string& dir, std::string& reason) {
+  if (SetCurrentDirectoryW(WidePath(NormalName(dir)).c_str())) return true;
+  const DWORD err = GetLastError();
+  wchar_t* text = nullptr;
+  FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  reason = text != nullptr ? Narrow(text) : "error " + std::to_string(err);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == '.' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  return false;
+}
+
+bool StandardOutputIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 bool ListDirectory(std::string_view dir, std::string_view mask, bool includeDirs,
@@ -565,19 +608,6 @@ std::string ReadOnceSettled(HANDLE h, int settleMs) {
     last = now;
   }
   return ReadAllAt(h);
-}
-
-// The names Windows keeps for devices in every directory: never opened as files.
-bool IsDeviceName(const std::string& path) {
-  std::string last = LastPart(path);
-  last = last.substr(0, last.find('.'));
-  while (!last.empty() && last.back() == ' ') last.pop_back();
-  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-    if (EqualsNoCase(last, device)) return true;
-  }
-  return last.size() == 4 &&
-         (EqualsNoCase(last.substr(0, 3), "COM") || EqualsNoCase(last.substr(0, 3), "LPT")) &&
-         last[3] >= '1' && last[3] <= '9';
 }
 
 }  // namespace

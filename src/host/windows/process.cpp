@@ -78,25 +78,44 @@ std::optional<std::wstring> FindProgram(const std::string& program) {
   return found;
 }
 
+bool IsBatchFile(const std::wstring& file) {
+  const std::string narrow = windows::Narrow(file);
+  return EndsWithNoCase(narrow, ".bat") || EndsWithNoCase(narrow, ".cmd");
+}
+
 }  // namespace
 
 int RunProgram(const std::string& program, const std::string& argument) {
-  if (program.empty()) return kNotFound;
+  std::vector<std::string> command{program};
+  if (!argument.empty()) command.push_back(argument);
+  return RunCommand(command);
+}
+
+bool ProgramExists(std::string_view name) {
+  if (name.empty()) return false;
+  const std::optional<std::wstring> file = FindProgram(std::string(name));
+  return file && !IsBatchFile(*file);
+}
+
+// Notepad is on every Windows: what a sysop who has named no editor gets.
+std::string_view HostDefaultEditor() {
+  return "notepad.exe";
+}
+
+int RunCommand(const std::vector<std::string>& command) {
+  if (command.empty() || command[0].empty()) return kNotFound;
+  const std::string& program = command[0];
   std::optional<std::wstring> file = FindProgram(program);
   if (!file) return kNotFound;
   // A batch file would run through the command interpreter, which reads its command line by
   // rules of its own: only programs are started.
-  const std::string narrowFile = windows::Narrow(*file);
-  if (EndsWithNoCase(narrowFile, ".bat") || EndsWithNoCase(narrowFile, ".cmd")) {
-    return kBadFormat;
-  }
+  if (IsBatchFile(*file)) return kBadFormat;
 
-  // The program's name as given, then the file's path as the one argument; an empty command
-  // line gives the program no argument at all.
+  // The program's name as given, then each argument quoted the way the program's C runtime
+  // splits them again.
   std::wstring commandLine = L"\"" + windows::Widen(program) + L"\"";
-  if (!argument.empty()) {
-    std::optional<std::string> resolved = ResolvePath(argument);
-    commandLine += L" " + windows::QuoteArgument(windows::Widen(resolved ? *resolved : argument));
+  for (std::size_t i = 1; i < command.size(); ++i) {
+    commandLine += L" " + windows::QuoteArgument(windows::Widen(command[i]));
   }
   std::vector<wchar_t> mutableLine(commandLine.begin(), commandLine.end());
   mutableLine.push_back(L'\0');

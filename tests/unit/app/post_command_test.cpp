@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "config/config_file.h"
+#include "host/files.h"
 #include "support/game_fixture.h"
 #include "support/work_dir.h"
 
@@ -165,7 +167,11 @@ TEST_F(PostCommandTest, RefusedPostsLeaveEveryFileAsItWas) {
     const std::string problem = Post(c.board, c.sender, c.message, c.cp437);
     EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     // It names the board.
-    EXPECT_EQ(problem.rfind(std::string("LORD/") + BoardFileName(c.board) + ": ", 0), 0u)
+    EXPECT_EQ(
+        problem.rfind(
+            Printable(std::string("LORD") + host::kPathSeparator + BoardFileName(c.board)) + ": ",
+            0),
+        0u)
         << problem;
     EXPECT_EQ(problem.find('\x1b'), std::string::npos);
     EXPECT_EQ(dir.ReadFile("LORD/DARKBAR.TXT"), tavern);
@@ -222,7 +228,10 @@ TEST_F(PostCommandTest, TheGameAndItsBoardMustBeThere) {
 
   dir.MakeDir("EMPTY");
   config.Games[1].Path = "EMPTY";
-  EXPECT_NE(problemFor(2).find("EMPTY/DARKBAR.TXT: no such board"), std::string::npos)
+  EXPECT_NE(
+      problemFor(2).find(Printable(std::string("EMPTY") + host::kPathSeparator + "DARKBAR.TXT") +
+                         ": no such board"),
+      std::string::npos)
       << problemFor(2);
   EXPECT_FALSE(dir.Exists("EMPTY/DARKBAR.TXT"));
 
@@ -239,7 +248,10 @@ TEST_F(PostCommandTest, BoardNamesAreFoundInAnyCase) {
   fs::rename(dir.PathOf("LORD/DARKBAR.TXT"), dir.PathOf("LORD/darkbar.txt"));
   EXPECT_EQ(Post(Board::kTavern, "Violet", "Hi"), "");
   EXPECT_EQ(dir.ReadFile("LORD/darkbar.txt"), TavernAfter("  `2Violet", "Hi"));
-  EXPECT_FALSE(dir.Exists("LORD/DARKBAR.TXT"));
+  // Where the file system tells the two apart, no second board was made beside the first.
+  if (dir.TellsCaseApart()) {
+    EXPECT_FALSE(dir.Exists("LORD/DARKBAR.TXT"));
+  }
 }
 
 }  // namespace

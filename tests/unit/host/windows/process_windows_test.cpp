@@ -26,10 +26,29 @@ TEST(WindowsProcessTest, TheFileGoesAsOneArgumentWhateverItsName) {
   for (const char* name : names) {
     const std::string file = dir.WriteFile(name, "old\r\n");
     EXPECT_EQ(RunProgram(kEditor, file), 0) << name;
-    // The path as the host resolved it, separators and all.
-    EXPECT_EQ(ReadWholeFile("EDITOR-ARGS.TXT"), *ResolvePath(file) + "\r\n") << name;
+    EXPECT_EQ(ReadWholeFile("EDITOR-ARGS.TXT"), file + "\r\n") << name;
     EXPECT_EQ(ReadWholeFile(file), "old\r\n`2A line the editor added.\r\n") << name;
   }
+}
+
+TEST(WindowsProcessTest, ACommandsWordsArriveAsTheyWere) {
+  TempDir dir;
+  testing::WorkingDir inside(dir.path());
+  // The editor takes one argument; two make it say so with its exit code, after listing them.
+  EXPECT_EQ(RunCommand({kEditor, "-n", "a \"quoted\" word", "ends\\"}), 3);
+  EXPECT_EQ(ReadWholeFile("EDITOR-ARGS.TXT"), "-n\r\na \"quoted\" word\r\nends\\\r\n");
+  EXPECT_EQ(RunCommand({}), 2);
+}
+
+TEST(WindowsProcessTest, ProgramsThatExist) {
+  TempDir dir;
+  EXPECT_TRUE(ProgramExists(kEditor));
+  EXPECT_TRUE(ProgramExists(kEditor.substr(0, kEditor.size() - 4)));  // without ".exe"
+  EXPECT_TRUE(ProgramExists(HostDefaultEditor()));                    // on the system's path
+  EXPECT_FALSE(ProgramExists(""));
+  EXPECT_FALSE(ProgramExists(dir.PathOf("none.exe")));
+  EXPECT_FALSE(ProgramExists(dir.WriteFile("EDIT.BAT", "@echo off\r\n")));
+  EXPECT_FALSE(ProgramExists(dir.path()));
 }
 
 TEST(WindowsProcessTest, ExitCodesAndStartFailures) {
