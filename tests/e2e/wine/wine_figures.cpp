@@ -1,6 +1,7 @@
 // Figures of the Windows program under Wine beside the POSIX program, from the same run: the
-// time from the start to the main menu, and the bytes the terminal receives for one line down
-// in the viewer. Prints them; asserts nothing about time.
+// time from the start to the main menu, the bytes the terminal receives for one line down in the
+// viewer, and the time from Esc in the viewer to the menu. Prints them; asserts nothing about
+// time.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +22,7 @@ constexpr int kRuns = 3;
 struct Figures {
   double menuMs = 0;
   double bytesPerLine = 0;
+  double escMs = 0;
   bool ok = false;
 };
 
@@ -67,7 +69,11 @@ Figures Measure(bool wine) {
   }
   s.Pump(300);
   f.bytesPerLine = static_cast<double>(s.BytesReceived() - before) / kSteps;
+  // Esc must not wait for a key sequence that never comes.
+  const auto escAt = Clock::now();
   s.SendKey(VTERM_KEY_ESCAPE);
+  if (!s.WaitUntil([&] { return s.FindRow("  Quit") != 0; })) return f;
+  f.escMs = std::chrono::duration<double, std::milli>(Clock::now() - escAt).count();
   f.ok = true;
   return f;
 }
@@ -78,16 +84,18 @@ Figures Measure(bool wine) {
 int main() {
   using inkpeek::testing::Figures;
   using inkpeek::testing::Measure;
-  std::printf("%-28s %14s %22s\n", "program", "start to menu", "bytes per line down");
+  std::printf("%-28s %14s %22s %14s\n", "program", "start to menu", "bytes per line down",
+              "Esc to menu");
   for (bool wine : {false, true}) {
     for (int run = 1; run <= inkpeek::testing::kRuns; ++run) {
       const Figures f = Measure(wine);
       const char* name = wine ? "inkpeek.exe under Wine" : "inkpeek (POSIX)";
       if (!f.ok) {
-        std::printf("%-28s %14s %22s\n", name, "failed", "-");
+        std::printf("%-28s %14s %22s %14s\n", name, "failed", "-", "-");
         continue;
       }
-      std::printf("%-24s #%d %11.0f ms %22.1f\n", name, run, f.menuMs, f.bytesPerLine);
+      std::printf("%-24s #%d %11.0f ms %22.1f %11.1f ms\n", name, run, f.menuMs, f.bytesPerLine,
+                  f.escMs);
     }
   }
   std::printf("(the menu comes after the title screen's 2000 ms pause on both)\n");
