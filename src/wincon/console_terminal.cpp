@@ -29,6 +29,9 @@ constexpr int kEndedByBreak = 128 + 2;
 // How long one key wait lasts before the window's size is looked at again: a console that
 // reports no resize events (Wine's, on a terminal) still gets its screen back.
 constexpr DWORD kWaitSliceMs = 250;
+// Keys kept while the size notice is up; past this many (something pouring input in) the rest
+// are dropped.
+constexpr std::size_t kMaxHeldKeys = 4096;
 // Reads that fail this many times in a row mean the console has gone.
 constexpr int kMaxFailedReads = 3;
 // How long the system is held off at a close, log-off or shutdown while the sysop's buffer is
@@ -300,8 +303,7 @@ void ConsoleTerminal::CheckEnd() const {
   if (const int code = gEndCode.load(); code != 0) throw InputEnded{code};
 }
 
-// Reads what the console has and turns it into keys. Keys typed at the size notice would act
-// on a screen the sysop cannot see, so they are dropped.
+// Reads what the console has and turns it into keys.
 void ConsoleTerminal::TakeInput() {
   INPUT_RECORD records[32];
   DWORD count = 0;
@@ -326,8 +328,10 @@ void ConsoleTerminal::TakeInput() {
     event.unit = static_cast<char16_t>(k.uChar.UnicodeChar);
     event.controls = k.dwControlKeyState;
     const std::optional<Key> key = DecodeKeyEvent(event);
-    if (!key || showingNotice_) continue;
-    for (int n = std::max<int>(k.wRepeatCount, 1); n > 0; --n) keys_.push_back(*key);
+    if (!key) continue;
+    for (int n = std::max<int>(k.wRepeatCount, 1); n > 0 && keys_.size() < kMaxHeldKeys; --n) {
+      keys_.push_back(*key);
+    }
   }
 }
 
@@ -337,7 +341,9 @@ Key ConsoleTerminal::ReadKey() {
   if (havePresented_ && !showingNotice_ && BigEnough() && !shownValid_) Draw();
   for (;;) {
     CheckEnd();
-    if (!keys_.empty()) {
+    // Keys typed at the size notice would act on a screen the sysop cannot see: they wait, in
+    // order, as a keyboard buffer keeps them, until the screen is back.
+    if (!keys_.empty() && !showingNotice_) {
       const Key key = keys_.front();
       keys_.pop_front();
       return key;
@@ -355,8 +361,14 @@ Key ConsoleTerminal::ReadKey() {
 }
 
 void ConsoleTerminal::Pause(int ms) {
-  // Keys stay queued; a close or Ctrl-Break cuts the pause short.
-  if (ms > 0 && gEndCode.load() == 0) WaitForSingleObject(gWake, static_cast<DWORD>(ms));
+  // Keys stay queued; a close or Ctrl-Break cuts the pause short, and a window that changed
+  // size is drawn again at once.
+  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(std::max(ms, 0));
+  for (ULONGLONG now = GetTickCount64(); now < until && gEndCode.load() == 0;
+       now = GetTickCount64()) {
+    WaitForSingleObject(gWake, static_cast<DWORD>(std::min<ULONGLONG>(until - now, kWaitSliceMs)));
+    if (!restored_ && !suspended_) HandleResize();
+  }
 }
 
 void ConsoleTerminal::Bell() {

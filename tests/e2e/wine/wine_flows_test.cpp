@@ -266,7 +266,7 @@ TEST_F(WineTest, AWindowTooSmallShowsTheNotice) {
   auto s = Start({}, 70, 20);
   ASSERT_TRUE(s->WaitForText("Inkpeek needs 80x25", kWineStartMs)) << s->ScreenText();
   EXPECT_NE(s->ScreenText().find("this terminal is 70x20"), std::string::npos) << s->ScreenText();
-  // Keys typed at the notice act on nothing: Quit's letter does not end the program.
+  // Keys typed at the notice act on nothing the sysop cannot see: Quit's letter waits.
   s->SendKeys("L");
   s->SendKey(VTERM_KEY_ENTER);
   EXPECT_FALSE(s->WaitExit(2000).has_value());
