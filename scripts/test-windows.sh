@@ -30,8 +30,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 mkdir -p "$WINEPREFIX/drive_c/t"
 # One Wine server for the whole run: without it each test program starts its own, which
-# takes a second or two.
-"$wineserver" -p
+# takes a second or two. One already running for this prefix (from an earlier run) does too.
+"$wineserver" -p 2>/dev/null || true
 # Wine's own services start with the first program and stay with the server: started here,
 # with nothing of ours open, so that they hold no pipe of the build's test listing or of ctest.
 "$wine64" cmd /c exit </dev/null >/dev/null 2>&1
