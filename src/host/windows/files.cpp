@@ -320,7 +320,8 @@ bool IsDeviceName(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> ResolvePath(std::string_view name) {
-  if (name.empty()) return std::nullopt;
+  // A NUL byte would end the name early on its way to the system: such a name names nothing.
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   bool trailing = false;
   std::string path = NormalName(name, &trailing);
   if (HasWildcard(path)) return std::nullopt;
@@ -331,7 +332,7 @@ std::optional<std::string> ResolvePath(std::string_view name) {
 }
 
 std::optional<std::string> ResolveForWrite(std::string_view name) {
-  if (name.empty()) return std::nullopt;
+  if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   std::string path = NormalName(name);
   if (LastPart(path).empty() || !ExistingDirOf(path)) return std::nullopt;
   return path;
@@ -480,6 +481,40 @@ std::vector<std::string> ReadTextLines(std::string_view name, std::size_t maxLin
 
 TextLines ReadTextLineIndex(std::string_view name, std::size_t maxLine) {
   return IndexTextLines(ReadOpenFile(OpenForReading(name), kMaxIndexedText), maxLine);
+}
+
+namespace {
+
+// The file at `name` opened for reading when it is a file on a disk; an invalid handle when
+// nothing is there to read (missing, a directory, a device, or any of these by the open).
+Handle OpenIfRegular(std::string_view name) {
+  std::optional<std::string> path = ResolvePath(name);
+  if (!path || IsDeviceName(*path)) return Handle{};
+  const DWORD attributes = AttributesOf(*path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || IsDirectory(attributes)) return Handle{};
+  Handle h(CreateFileW(WidePath(*path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!h.Valid()) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return Handle{};
+    throw IoError{RunTimeError(err, false)};
+  }
+  if (GetFileType(h.Get()) != FILE_TYPE_DISK) return Handle{};
+  return h;
+}
+
+}  // namespace
+
+std::optional<std::string> TryReadWholeFile(std::string_view name) {
+  const Handle h = OpenIfRegular(name);
+  if (!h.Valid()) return std::nullopt;
+  return ReadOpenFile(h, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<TextLines> TryReadTextLineIndex(std::string_view name, std::size_t maxLine) {
+  const Handle h = OpenIfRegular(name);
+  if (!h.Valid()) return std::nullopt;
+  return IndexTextLines(ReadOpenFile(h, kMaxIndexedText), maxLine);
 }
 
 FileStamp StampOf(std::string_view name) {
