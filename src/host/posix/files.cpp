@@ -857,20 +857,34 @@ bool OnlyGrowsFor(const FileSnapshot& basis, int ms) {
   if (fstat(basis.fd_, &st) != 0) return false;
   Version last = VersionOf(st);
   if (last.size < static_cast<std::int64_t>(basis.bytes_.size())) return false;
+  constexpr long long kSettleNs = 2000000;
+  long long pendingSinceNs = -1;  // when a same-size change was first seen
   for (;;) {
     struct timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long long elapsedNs =
         (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
-    if (elapsedNs >= static_cast<long long>(ms) * 1000000) return true;
+    // A change still being judged is judged before the watch ends.
+    if (elapsedNs >= static_cast<long long>(ms) * 1000000 && pendingSinceNs < 0) return true;
     struct timespec step {
       0, kStepNs
     };
     nanosleep(&step, nullptr);
     if (fstat(basis.fd_, &st) != 0) return false;
     const Version seen = VersionOf(st);
-    if (seen.size < last.size || (seen.size == last.size && !(seen == last))) return false;
-    last = seen;
+    if (seen.size < last.size) return false;
+    // A write stamps the file before it makes it longer, so an append can be seen half-done:
+    // new times, old size. Only a change that stays so for a moment (longer than any write
+    // takes) is a rewrite.
+    const bool sameSizeChange = seen.size == last.size && !(seen == last);
+    if (!sameSizeChange) {
+      pendingSinceNs = -1;
+      last = seen;
+    } else if (pendingSinceNs < 0) {
+      pendingSinceNs = elapsedNs;
+    } else if (elapsedNs - pendingSinceNs >= kSettleNs) {
+      return false;
+    }
     if (stat(basis.path_.c_str(), &st) != 0 || !SnapshotAccess::Is(basis, st)) return false;
   }
 }
