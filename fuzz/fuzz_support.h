@@ -2,6 +2,7 @@
 // What the fuzz targets share: a terminal that does nothing, and the check that the console
 // cursor never leaves its window.
 #include <cstdlib>
+#include <optional>
 
 #include "app/app.h"
 #include "screen/terminal.h"
@@ -12,6 +13,10 @@ class NullTerminal : public Terminal {
  public:
   void Present(const Screen&) override {}
   Key ReadKey() override { throw InputEnded{}; }
+  std::optional<Key> ReadKeyWithin(int ms) override {
+    if (ms == 0) return std::nullopt;
+    throw InputEnded{};
+  }
   void Pause(int) override {}
   void Bell() override {}
   void Suspend() override {}

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -42,6 +43,12 @@ class KeyTerminal : public inkpeek::Terminal {
     const inkpeek::Key key = keys_.front();
     keys_.pop_front();
     return key;
+  }
+  // A wait that would outlast the keys ends the run like a read does; a look at what is
+  // already typed just finds nothing.
+  std::optional<inkpeek::Key> ReadKeyWithin(int ms) override {
+    if (keys_.empty() && ms == 0) return std::nullopt;
+    return ReadKey();
   }
   void Pause(int) override {}
   void Bell() override {}

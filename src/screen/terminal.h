@@ -1,6 +1,8 @@
 #pragma once
 // The one seam to the outside: a real terminal (terminfo) or a scripted one in tests.
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "screen/screen.h"
 
@@ -25,6 +27,16 @@ class Terminal {
   virtual ~Terminal() = default;
   virtual void Present(const Screen& screen) = 0;
   virtual Key ReadKey() = 0;
+  // Waits at most `ms` milliseconds for a key (0: only a key already typed) and gives nothing
+  // when none came. Time passes without a key only here and in Pause, so that a screen can
+  // watch something outside (a file growing) without a thread.
+  virtual std::optional<Key> ReadKeyWithin(int ms) = 0;
+  // A steady clock in milliseconds, to tell how long a piece of work has taken so far.
+  virtual std::int64_t Milliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
   virtual void Pause(int ms) = 0;
   virtual void Bell() = 0;
   virtual void Suspend() = 0;  // hand the terminal to a child program

@@ -149,6 +149,7 @@ class TtyTerminal final : public Terminal {
 
   void Present(const Screen& screen) override;
   Key ReadKey() override;
+  std::optional<Key> ReadKeyWithin(int ms) override;
   void Pause(int ms) override;
   void Bell() override;
   void Suspend() override;
@@ -179,7 +180,8 @@ class TtyTerminal final : public Terminal {
   void NoteFailedRead();
   Fill ReadBytes(int timeoutMs);
   std::optional<Input> Read(int timeoutMs);
-  std::optional<Input> NextInput();
+  std::optional<Input> NextInput(int sliceMs);
+  std::optional<Key> NextKey(std::optional<Clock::time_point> deadline);
   std::optional<Key> Decode(Input in);
 
   termios shellMode_;
@@ -517,7 +519,7 @@ std::optional<TtyTerminal::Input> TtyTerminal::Read(int timeoutMs) {
 }
 
 // The next key input, or nothing when none came in a slice or a resize was handled instead.
-std::optional<TtyTerminal::Input> TtyTerminal::NextInput() {
+std::optional<TtyTerminal::Input> TtyTerminal::NextInput(int sliceMs) {
   std::optional<Input> in;
   if (pending_) {
     in = pending_;
@@ -525,7 +527,7 @@ std::optional<TtyTerminal::Input> TtyTerminal::NextInput() {
   } else {
     CheckSignal();
     StopIfAsked();
-    in = Read(kReadSliceMs);
+    in = Read(sliceMs);
     if (!in) return std::nullopt;
   }
   if (in->resize) {
@@ -545,28 +547,46 @@ std::optional<Key> TtyTerminal::Decode(Input in) {
   return decoded.key;
 }
 
-Key TtyTerminal::ReadKey() {
-  if (restored_) throw InputEnded{1};
-  rangSinceKey_ = false;
-  if (redrawAll_ && havePresented_ && !showingNotice_ && BigEnough()) Draw(last_);
+// The next key, or nothing once `deadline` has passed; without one it waits as long as it
+// takes. Signals, stops and resizes are seen at least every read slice meanwhile.
+std::optional<Key> TtyTerminal::NextKey(std::optional<Clock::time_point> deadline) {
   for (;;) {
     if (!showingNotice_ && !held_.empty()) {
       const Key key = held_.front();
       held_.pop_front();
       return key;
     }
-    std::optional<Input> in = NextInput();
-    if (!in) continue;
-    std::optional<Key> key = Decode(*in);
-    if (!key) continue;
-    // Keys typed at the size notice would act on a screen the sysop cannot see: they wait,
-    // in order, as a keyboard buffer keeps them.
-    if (showingNotice_) {
-      if (held_.size() < kMaxHeldKeys) held_.push_back(*key);
-      continue;
+    int slice = kReadSliceMs;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+      slice = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, kReadSliceMs));
     }
-    return *key;
+    if (std::optional<Input> in = NextInput(slice)) {
+      if (std::optional<Key> key = Decode(*in)) {
+        // Keys typed at the size notice would act on a screen the sysop cannot see: they wait,
+        // in order, as a keyboard buffer keeps them.
+        if (!showingNotice_) return key;
+        if (held_.size() < kMaxHeldKeys) held_.push_back(*key);
+      }
+    }
+    if (deadline && Clock::now() >= *deadline) return std::nullopt;
   }
+}
+
+Key TtyTerminal::ReadKey() {
+  if (restored_) throw InputEnded{1};
+  rangSinceKey_ = false;
+  if (redrawAll_ && havePresented_ && !showingNotice_ && BigEnough()) Draw(last_);
+  return *NextKey(std::nullopt);
+}
+
+std::optional<Key> TtyTerminal::ReadKeyWithin(int ms) {
+  if (restored_) throw InputEnded{1};
+  if (redrawAll_ && havePresented_ && !showingNotice_ && BigEnough()) Draw(last_);
+  std::optional<Key> key = NextKey(Clock::now() + std::chrono::milliseconds(std::max(ms, 0)));
+  // The bell rings at most once a key, not once a wait.
+  if (key) rangSinceKey_ = false;
+  return key;
 }
 
 void TtyTerminal::Pause(int ms) {

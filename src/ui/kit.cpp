@@ -173,6 +173,12 @@ Key Kit::ReadKey() {
   return terminal_.ReadKey();
 }
 
+std::optional<Key> Kit::ReadKeyWithin(int ms) {
+  if (pendingScan_ >= 0) return ReadKey();
+  Present();
+  return terminal_.ReadKeyWithin(ms);
+}
+
 std::uint8_t Kit::ReadKeyChar() {
   if (pendingScan_ >= 0) {
     const auto scan = static_cast<std::uint8_t>(pendingScan_);

@@ -2,6 +2,7 @@
 // The text-window kit: absolute writes into the cell screen, saved windows with frames and
 // shadows, message boxes and key reading through the one terminal seam.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,8 @@ class Kit {
   std::uint8_t ReadKeyChar();
   int GetKey();
   Key ReadKey();  // one whole DOS pair
+  // One whole DOS pair if one comes within `ms` milliseconds (0: only one already typed).
+  std::optional<Key> ReadKeyWithin(int ms);
   void Pause(int ms);
   void Present();
 

@@ -1,5 +1,6 @@
 #include "support/scripted_terminal.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace inkpeek::testing {
@@ -16,7 +17,7 @@ std::vector<Key> Keys(std::string_view text) {
 }
 
 void ScriptedTerminal::Add(std::vector<Key> keys) {
-  keys_.insert(keys_.end(), keys.begin(), keys.end());
+  for (const Key& key : keys) Add(key);
 }
 
 void ScriptedTerminal::Present(const Screen& screen) {
@@ -24,10 +25,48 @@ void ScriptedTerminal::Present(const Screen& screen) {
   ++presents;
 }
 
-Key ScriptedTerminal::ReadKey() {
+void ScriptedTerminal::Reach() {
+  if (reached_ > next_) return;
+  reached_ = next_ + 1;
   if (beforeKey) beforeKey(next_, last);
-  if (next_ >= keys_.size()) throw InputEnded{99};
-  return keys_[next_++];
+}
+
+Key ScriptedTerminal::ReadKey() {
+  for (;;) {
+    Reach();
+    if (next_ >= steps_.size()) throw InputEnded{99};
+    Step& step = steps_[next_++];
+    if (step.idleMs == 0) return step.key;
+    now += step.idleMs;
+  }
+}
+
+std::optional<Key> ScriptedTerminal::ReadKeyWithin(int ms) {
+  waits.push_back(ms);
+  now += msPerWait;
+  int left = std::max(ms, 0);
+  for (;;) {
+    Reach();
+    if (next_ >= steps_.size()) {
+      if (left == 0) return std::nullopt;
+      throw InputEnded{99};
+    }
+    Step& step = steps_[next_];
+    if (step.idleMs == 0) {
+      ++next_;
+      return step.key;
+    }
+    if (step.idleMs >= left) {
+      // The wait is over before the sysop does anything.
+      step.idleMs -= left;
+      now += left;
+      if (step.idleMs == 0) ++next_;
+      return std::nullopt;
+    }
+    left -= step.idleMs;
+    now += step.idleMs;
+    ++next_;
+  }
 }
 
 std::string RowText(const Screen& s, int y, int x1, int x2) {

@@ -1,9 +1,11 @@
 #pragma once
-// A terminal for tests: plays a list of keys, records what was presented and the pauses asked
-// for, and never sleeps. When the keys run out ReadKey throws InputEnded, so a test that
-// expects more input than it scripted fails instead of hanging.
+// A terminal for tests: plays a list of keys and idle spells, records what was presented and
+// the pauses asked for, and never sleeps: its clock moves only when the script says time
+// passes. When the script runs out, a read or a wait that would block throws InputEnded, so a
+// test that expects more input than it scripted fails instead of hanging.
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,28 +41,53 @@ Key Alt(char letter);  // Alt-letter with its PC scan code
 // Each byte of `text` as an ordinary key.
 std::vector<Key> Keys(std::string_view text);
 
+// A step of the script in which the sysop presses nothing for `ms` milliseconds. A wait for a
+// key shorter than what is left of it times out; a longer wait, or a read without a time-out,
+// lets it pass and gets the next key.
+struct Idle {
+  int ms;
+};
+
 class ScriptedTerminal : public Terminal {
  public:
   ScriptedTerminal() = default;
   explicit ScriptedTerminal(std::vector<Key> keys) { Add(std::move(keys)); }
 
   void Add(std::vector<Key> keys);
-  void Add(Key key) { keys_.push_back(key); }
+  void Add(Key key) { steps_.push_back(Step{key, 0}); }
+  void Add(Idle idle) {
+    if (idle.ms > 0) steps_.push_back(Step{{}, idle.ms});
+  }
   void Add(std::string_view text) { Add(Keys(text)); }
 
   void Present(const Screen& screen) override;
   Key ReadKey() override;
-  void Pause(int ms) override { pauses.push_back(ms); }
+  std::optional<Key> ReadKeyWithin(int ms) override;
+  std::int64_t Milliseconds() override { return now; }
+  void Pause(int ms) override {
+    pauses.push_back(ms);
+    now += ms;
+  }
   void Bell() override { ++bells; }
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }
   void Restore() override { ++restores; }
 
-  std::size_t KeysLeft() const { return keys_.size() - next_; }
+  // Steps (keys and idle spells) not yet played.
+  std::size_t KeysLeft() const { return steps_.size() - next_; }
 
-  // Called before each key is handed out, with the screen as last presented: lets a test act
-  // at a given moment (change a file while a screen waits, say).
+  // Called once for each step of the script when a read or wait first reaches it (and once
+  // more when one reaches past the end), with the screen as last presented: lets a test act at
+  // a given moment (change a file while a screen waits, say).
   std::function<void(std::size_t keyIndex, const Screen&)> beforeKey;
+
+  // The scripted clock: idle spells, time-outs and pauses move it on.
+  std::int64_t now = 0;
+  // How far the clock moves at every wait with a time-out, as if the work done between two
+  // waits took that long: makes a slow piece of work without a slow machine.
+  int msPerWait = 0;
+  // The time-out of every wait, in order.
+  std::vector<int> waits;
 
   Screen last;  // the screen as last presented
   int presents = 0;
@@ -71,8 +98,15 @@ class ScriptedTerminal : public Terminal {
   int restores = 0;
 
  private:
-  std::vector<Key> keys_;
+  struct Step {
+    Key key;
+    int idleMs;  // > 0: an idle spell with this much of it left
+  };
+  void Reach();
+
+  std::vector<Step> steps_;
   std::size_t next_ = 0;
+  std::size_t reached_ = 0;  // steps announced to beforeKey
 };
 
 // Row y (1-25) of the screen, columns x1..x2, as its bytes.
