@@ -102,6 +102,30 @@ struct FileStamp {
 };
 FileStamp StampOf(std::string_view name);
 
+// A file kept open to be read in pieces: a caller can look at keys between two pieces of a
+// log of hundreds of megabytes, and read on from where it stopped once the file has grown.
+class FileReader {
+ public:
+  // Opens `name` as ReadWholeFile does and throws IoError with the same codes.
+  explicit FileReader(std::string_view name);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // The open file as it is now (its size grows as it is written to).
+  FileStamp Stamp() const;
+  // What the path it was opened by names now, with one look at the file system: another file
+  // once it has been replaced, nothing once it has been removed.
+  FileStamp StampOfPath() const;
+  // Up to `size` bytes from `offset` into `into`; fewer only at the end of the file. Throws
+  // IoError (100) when the read fails.
+  std::size_t ReadAt(std::uint64_t offset, char* into, std::size_t size) const;
+
+ private:
+  std::string hostPath_;
+  std::intptr_t handle_;  // the host's own handle of the open file
+};
+
 // Replaces the file safely: writes a temporary file in the same directory, flushes and syncs it,
 // gives it the old file's mode (and owner where allowed), renames it over the old one and syncs
 // the directory. Failures throw IoError (101 on a write error, 5 when denied, 3 when the

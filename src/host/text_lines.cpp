@@ -1,7 +1,12 @@
 #include "host/text_lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace inkpeek::host {
 namespace {
@@ -10,95 +15,116 @@ constexpr char kCtrlZ = 26;
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 
-// The line ends of a text: its CRs, and its LFs that do not follow a CR (an LF right after a CR
-// belongs to that CR).
-struct LineEnds {
-  std::size_t crs = 0;
-  std::size_t loneLfs = 0;
-};
-
-void CountEnd(std::string_view data, std::size_t at, LineEnds& ends) {
-  ends.crs += data[at] == kCr ? 1 : 0;
-  ends.loneLfs += data[at] == kLf && (at == 0 || data[at - 1] != kCr) ? 1 : 0;
-}
-
-// Counted in blocks of a fixed size written so that the compiler makes vector compares of them:
-// a byte-by-byte count of a 5 MB log took more time than everything else in opening it.
-LineEnds CountLineEnds(std::string_view data) {
-  constexpr std::size_t kBlock = 64;  // at most 64 of each: a block's counts fit a byte
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  LineEnds ends;
-  std::size_t i = 0;
-  if (!data.empty()) CountEnd(data, i++, ends);
-  // From the second byte on, the byte before each one is there to look at.
-  for (; i + kBlock <= data.size(); i += kBlock) {
-    const unsigned char* p = bytes + i;
-    const unsigned char* before = p - 1;  // the byte before each one of the block
-    unsigned char crs = 0;
-    unsigned char loneLfs = 0;
-    for (std::size_t j = 0; j < kBlock; ++j) {
-      crs += static_cast<unsigned char>(p[j] == kCr);
-      loneLfs += static_cast<unsigned char>((p[j] == kLf) & (before[j] != kCr));
+// Calls `found(at)` for each byte of data[from, to) that ends a line (a CR), in order. Sixteen
+// bytes are compared at once where the processor can: a search call per line was most of the
+// time of opening a 5 MB log.
+template <typename Found>
+void ForEachLineEnd(const char* data, std::size_t from, std::size_t to, Found found) {
+  std::size_t i = from;
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8(kCr);
+  for (; i + 16 <= to; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+    while (ends != 0) {
+      found(i + static_cast<std::size_t>(std::countr_zero(ends)));
+      ends &= ends - 1;
     }
-    ends.crs += crs;
-    ends.loneLfs += loneLfs;
   }
-  for (; i < data.size(); ++i) CountEnd(data, i, ends);
-  return ends;
-}
-
-// The text rules, kept here only: Ctrl-Z ends the text; a line ends at CR LF, at CR and at a
-// lone LF; a line keeps its first `maxLine` bytes; a last line without an end is still a line.
-// `make(offset, length)` gives each line.
-template <typename Line, typename Make>
-std::vector<Line> ScanTextLines(std::string_view data, std::size_t maxLine, Make make) {
-  std::size_t end = data.find(kCtrlZ);
-  if (end != std::string_view::npos) data = data.substr(0, end);
-  std::vector<Line> lines;
-  if (data.empty()) return lines;
-  // Counting the line ends first sizes the list exactly once.
-  const LineEnds ends = CountLineEnds(data);
-  lines.reserve(ends.crs + ends.loneLfs + 1);
-  // The next CR and the next lone LF, each looked for again only once passed, and only in a
-  // text that has them: a game's CR LF text is one search a line, as is a Unix tool's LF text.
-  const char* text = data.data();
-  const std::size_t size = data.size();
-  auto next = [text, size](char byte, std::size_t from) {
-    const void* at = std::memchr(text + from, byte, size - from);
-    return at == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(at) - text);
-  };
-  std::size_t nextCr = ends.crs > 0 ? next(kCr, 0) : size;
-  std::size_t nextLf = ends.loneLfs > 0 ? next(kLf, 0) : size;
-  for (std::size_t pos = 0; pos < size;) {
-    if (nextCr < pos) nextCr = next(kCr, pos);
-    if (nextLf < pos) nextLf = next(kLf, pos);
-    const std::size_t at = std::min(nextCr, nextLf);  // the end of the text when neither
-    const std::size_t len = at - pos;
-    lines.push_back(make(pos, len < maxLine ? len : maxLine));
-    pos = at + 1;
-    if (at == nextCr && pos < size && text[pos] == kLf) ++pos;
+#endif
+  while (i < to) {
+    const void* at = std::memchr(data + i, kCr, to - i);
+    if (at == nullptr) return;
+    const auto end = static_cast<std::size_t>(static_cast<const char*>(at) - data);
+    found(end);
+    i = end + 1;
   }
-  return lines;
 }
 
 }  // namespace
 
-std::vector<std::string> SplitTextLines(std::string_view data, std::size_t maxLine) {
-  return ScanTextLines<std::string>(data, maxLine, [data](std::size_t offset, std::size_t length) {
-    return std::string(data.substr(offset, length));
+void TextLineIndex::Reserve(std::size_t bytes) {
+  text_.data.reserve(std::min(bytes, kMaxIndexedText));
+}
+
+std::span<char> TextLineIndex::Room(std::size_t bytes) {
+  // Everything up to scanned_ is committed text.
+  const std::size_t held = scanned_;
+  bytes = std::min(bytes, kMaxIndexedText - held);
+  text_.data.resize(held + bytes);
+  return std::span<char>(text_.data.data() + held, bytes);
+}
+
+void TextLineIndex::Commit(std::size_t bytes) {
+  text_.data.resize(std::min(scanned_ + bytes, text_.data.size()));
+  Scan();
+}
+
+std::size_t TextLineIndex::Append(std::string_view bytes) {
+  const std::span<char> room = Room(bytes.size());
+  std::copy_n(bytes.data(), room.size(), room.data());
+  Commit(room.size());
+  return room.size();
+}
+
+// The DOS text rules, kept here only: Ctrl-Z ends the text, a line ends at CR and one LF right
+// after it is skipped, a lone LF is an ordinary character, a line keeps its first `maxLine`
+// bytes, a last line without an end is still a line.
+void TextLineIndex::Scan() {
+  const char* data = text_.data.data();
+  std::size_t end = text_.data.size();
+  if (ended_ || scanned_ >= end) {
+    scanned_ = end;
+    return;
+  }
+  if (const void* z = std::memchr(data + scanned_, kCtrlZ, end - scanned_)) {
+    end = static_cast<std::size_t>(static_cast<const char*>(z) - data);
+    ended_ = true;
+  }
+  auto& spans = text_.spans;
+  // The open last line is measured again with what has come.
+  if (open_) spans.pop_back();
+  open_ = false;
+  const auto addLine = [&](std::size_t from, std::size_t to) {
+    const std::size_t length = std::min(to - from, maxLine_);
+    spans.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(length));
+  };
+  std::size_t from = scanned_;
+  if (afterCr_ && from < end) {
+    if (data[from] == kLf) lineStart_ = ++from;
+    afterCr_ = false;
+  }
+  ForEachLineEnd(data, from, end, [&](std::size_t at) {
+    addLine(lineStart_, at);
+    lineStart_ = at + 1;
+    if (lineStart_ < end && data[lineStart_] == kLf) ++lineStart_;
   });
+  // A CR as the last byte so far: the LF that may come next is part of its line end.
+  afterCr_ = !ended_ && end > 0 && lineStart_ == end && data[end - 1] == kCr;
+  if (lineStart_ < end) {
+    addLine(lineStart_, end);
+    open_ = !ended_;
+  }
+  scanned_ = ended_ ? text_.data.size() : end;
+}
+
+std::vector<std::string> SplitTextLines(std::string_view data, std::size_t maxLine) {
+  TextLineIndex index(maxLine);
+  index.Append(data);
+  const TextLines& text = index.Text();
+  std::vector<std::string> lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) lines.emplace_back(text[i]);
+  return lines;
 }
 
 TextLines IndexTextLines(std::string data, std::size_t maxLine) {
   // Offsets and lengths then fit in 32 bits.
   if (data.size() > kMaxIndexedText) data.resize(kMaxIndexedText);
-  TextLines text;
-  text.spans = ScanTextLines<std::pair<std::uint32_t, std::uint32_t>>(
-      data, maxLine, [](std::size_t offset, std::size_t length) {
-        return std::pair{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)};
-      });
-  text.data = std::move(data);
-  return text;
+  TextLineIndex index(maxLine);
+  index.text_.data = std::move(data);
+  index.Scan();
+  return std::move(index).Take();
 }
 
 }  // namespace inkpeek::host

@@ -2,6 +2,7 @@
 // The text-file rules on bytes already read: where lines end, how long they may be.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,5 +34,42 @@ inline constexpr std::size_t kMaxIndexedText = 0xFFFFFFFFu;
 // Indexes `data` by the rules of SplitTextLines. A text of 4 GiB or more keeps its first
 // 4 GiB less one byte, so that offsets and lengths fit in 32 bits.
 TextLines IndexTextLines(std::string data, std::size_t maxLine);
+
+// A TextLines built as the text's bytes come in, piece by piece, with the lines of
+// SplitTextLines on what has come so far: each byte is looked at once, and a last line
+// without its end is taken up again when more bytes come. A big file is read this way in
+// pieces with keys looked at in between, and a file that grows is read on from where it was.
+// Bytes past kMaxIndexedText are not taken.
+class TextLineIndex {
+ public:
+  explicit TextLineIndex(std::size_t maxLine) : maxLine_(maxLine) {}
+
+  // Room for `bytes` bytes of text in all, so that the text is not moved as it comes in.
+  void Reserve(std::size_t bytes);
+  // Room for up to `bytes` more bytes at the end of the text (less near kMaxIndexedText): write
+  // the bytes there, then Commit as many as were written. Room not committed is dropped.
+  std::span<char> Room(std::size_t bytes);
+  void Commit(std::size_t bytes);
+  // Room, a copy and Commit; returns how many bytes were taken.
+  std::size_t Append(std::string_view bytes);
+
+  const TextLines& Text() const { return text_; }
+  TextLines Take() && { return std::move(text_); }
+  // Bytes taken so far (also those after a Ctrl-Z, which end no line).
+  std::size_t Bytes() const { return text_.data.size(); }
+  bool Full() const { return Bytes() >= kMaxIndexedText; }
+
+ private:
+  friend TextLines IndexTextLines(std::string data, std::size_t maxLine);
+  void Scan();
+
+  TextLines text_;
+  std::size_t maxLine_;
+  std::size_t scanned_ = 0;    // bytes looked at for line ends
+  std::size_t lineStart_ = 0;  // where the line after the last ended one starts
+  bool open_ = false;          // the last span is a line whose end has not come yet
+  bool afterCr_ = false;       // the last byte looked at is a CR: an LF next belongs to it
+  bool ended_ = false;         // a Ctrl-Z has come: nothing after it is text
+};
 
 }  // namespace inkpeek::host

@@ -189,16 +189,19 @@ int OpenIfRegular(std::string_view name) {
   return fd;
 }
 
-FileStamp StampOfHost(const std::string& path) {
+FileStamp StampOfStat(const struct stat& st) {
   FileStamp stamp;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return stamp;
   stamp.exists = true;
   stamp.device = static_cast<std::uint64_t>(st.st_dev);
   stamp.inode = static_cast<std::uint64_t>(st.st_ino);
   stamp.size = static_cast<std::int64_t>(st.st_size);
   stamp.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return stamp;
+}
+
+FileStamp StampOfHost(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? StampOfStat(st) : FileStamp{};
 }
 
 mode_t CurrentUmask() {
@@ -975,6 +978,37 @@ void AppendToFile(std::string_view name, std::string_view bytes) {
     throw;
   }
   if (close(fd) != 0 && errno != EINTR) throw IoError{kDiskWriteError};
+}
+
+FileReader::FileReader(std::string_view name)
+    : hostPath_(ResolvePath(name).value_or(std::string(name))), handle_(OpenForReading(name)) {}
+
+FileReader::~FileReader() {
+  close(static_cast<int>(handle_));
+}
+
+FileStamp FileReader::Stamp() const {
+  struct stat st {};
+  return fstat(static_cast<int>(handle_), &st) == 0 ? StampOfStat(st) : FileStamp{};
+}
+
+FileStamp FileReader::StampOfPath() const {
+  return StampOfHost(hostPath_);
+}
+
+std::size_t FileReader::ReadAt(std::uint64_t offset, char* into, std::size_t size) const {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n =
+        pread(static_cast<int>(handle_), into + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw IoError{kDiskReadError};
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
 }
 
 }  // namespace inkpeek::host

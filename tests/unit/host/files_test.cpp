@@ -375,6 +375,44 @@ TEST(TextLinesTest, IndexGivesTheLinesOfSplitTextLines) {
   }
 }
 
+// Bytes that come in pieces give, after each piece, the lines of the text so far: wherever a
+// piece ends (inside a CR LF, right after a CR, inside a long line, at a Ctrl-Z).
+TEST(TextLinesTest, IndexBuiltPieceByPieceMatchesTheWholeText) {
+  const std::string longLine(40, 'x');
+  const std::string texts[] = {
+      "one\r\ntwo\r\nthree",
+      "a\r\r\n\nb\r",
+      "\r\n\r\n\r\n",
+      longLine + "\r\n" + longLine + "y\n" + longLine,
+      "ab\r\ncd\x1A"
+      "ef\r\ngh",
+      "\x1A\r\nafter",
+      std::string("n\0ul\r\n\0", 9),
+      // Long enough for the sixteen-at-a-time compare, ends in every position of a block.
+      "0123456789abcde\r0123456789abcdef\r\n0123456789abcd\r\n\r0123456789abcdef0\r",
+  };
+  for (const std::string& text : texts) {
+    for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+      SCOPED_TRACE(testing::PrintToString(text) + " in pieces of " + std::to_string(piece));
+      TextLineIndex index(30);
+      for (std::size_t at = 0; at < text.size(); at += piece) {
+        const std::string_view part = std::string_view(text).substr(at, piece);
+        ASSERT_EQ(index.Append(part), part.size());
+        const std::string sofar = text.substr(0, at + part.size());
+        ASSERT_EQ(LinesOf(index.Text()), SplitTextLines(sofar, 30)) << "after " << sofar.size();
+        ASSERT_EQ(index.Text().data, sofar);
+      }
+    }
+    // Room that is not all used: only what is committed is text.
+    TextLineIndex index(30);
+    std::span<char> room = index.Room(text.size() + 100);
+    std::copy(text.begin(), text.end(), room.begin());
+    index.Commit(text.size());
+    EXPECT_EQ(index.Text().data, text);
+    EXPECT_EQ(LinesOf(index.Text()), SplitTextLines(text, 30));
+  }
+}
+
 TEST_F(FilesTest, ReadTextLineIndexReadsTheWholeFile) {
   // A log of some 200 KB in mixed line ends, a Ctrl-Z near the end.
   std::string data;
@@ -533,6 +571,48 @@ TEST_F(FilesTest, StampChangesWithTheFile) {
   EXPECT_FALSE(StampOf(P("none.txt")).exists);
   Write("BAR.TXT", "one more");
   EXPECT_NE(StampOf(P("BAR.TXT")), a);
+}
+
+// A reader keeps its file while the name is appended to, replaced and removed, and tells
+// the two apart: the open file's own stamp and what the name stands for now.
+TEST_F(FilesTest, FileReaderReadsInPiecesAndSeesTheNameChange) {
+  Write("lord/LOGNOW.TXT", "0123456789");
+  FileReader reader(P("LORD/lognow.txt"));
+  char buf[16] = {};
+  EXPECT_EQ(reader.ReadAt(0, buf, 4), 4u);
+  EXPECT_EQ(std::string(buf, 4), "0123");
+  EXPECT_EQ(reader.ReadAt(8, buf, 16), 2u);  // short only at the end
+  EXPECT_EQ(std::string(buf, 2), "89");
+  EXPECT_EQ(reader.ReadAt(10, buf, 16), 0u);
+  EXPECT_EQ(reader.Stamp(), reader.StampOfPath());
+  EXPECT_EQ(reader.Stamp().size, 10);
+
+  std::ofstream(root_ / "lord/LOGNOW.TXT", std::ios::binary | std::ios::app) << "ab";
+  EXPECT_EQ(reader.Stamp().size, 12);
+  EXPECT_EQ(reader.ReadAt(10, buf, 16), 2u);
+  EXPECT_EQ(std::string(buf, 2), "ab");
+
+  // Replaced by a rename: the name stands for another file, the reader still reads its own.
+  Write("lord/NEW.TXT", "new");
+  fs::rename(root_ / "lord/NEW.TXT", root_ / "lord/LOGNOW.TXT");
+  EXPECT_NE(reader.StampOfPath().inode, reader.Stamp().inode);
+  EXPECT_EQ(reader.StampOfPath().size, 3);
+  EXPECT_EQ(reader.ReadAt(0, buf, 16), 12u);
+
+  fs::remove(root_ / "lord/LOGNOW.TXT");
+  EXPECT_FALSE(reader.StampOfPath().exists);
+  EXPECT_TRUE(reader.Stamp().exists);
+
+  auto codeOf = [](const std::string& name) {
+    try {
+      FileReader open(name);
+    } catch (const IoError& e) {
+      return e.code;
+    }
+    return 0;
+  };
+  EXPECT_EQ(codeOf(P("lord/LOGNOW.TXT")), 2);
+  EXPECT_EQ(codeOf(P("lord")), 5);
 }
 
 TEST_F(FilesTest, ReplaceKeepsModeAndCaseAndLeavesNoTemporary) {
