@@ -3,6 +3,8 @@
 // foreground of the text that follows. Texts are taken as at most 255 characters, like every
 // string of the program; a longer text is cut to its first 255.
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,6 +42,18 @@ void SplitAtCodes(std::string_view text, bool caretIsBlack, WritePiece writePiec
 // Through the console text stream at the cursor (wrapping and scrolling in the console window);
 // a code sets the console's foreground, keeps its background and switches blinking off.
 void WriteColoured(ui::Kit& kit, std::string_view text);
+
+// A run of shown characters, counted in the text without its codes: [begin, end).
+struct ShownRange {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// As WriteColoured, with the characters of `marked` (in order, not overlapping) written in
+// `markAttr` instead: a search's matches. The codes inside and around a mark still set the
+// colour of what follows, as they would without it.
+void WriteColouredMarked(ui::Kit& kit, std::string_view text, std::span<const ShownRange> marked,
+                         std::uint8_t markAttr);
 
 // Straight into the screen at the cursor in `colours`, which the codes change; each piece is cut to
 // 80 characters and the cursor moves behind it unless that lies past column 80. Here the caret code
