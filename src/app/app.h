@@ -7,6 +7,7 @@
 #include "screen/short_string.h"
 #include "screen/version.h"
 #include "ui/kit.h"
+#include "viewer/text_viewer.h"
 
 namespace inkpeek {
 
@@ -19,6 +20,7 @@ struct App : config::Session {
   render::DirectColours DirectWriteColours;
   render::AnsiState ansi;
   game::KeptMessage keptPost;
+  viewer::ViewerMemory viewerMemory;
 };
 
 }  // namespace inkpeek

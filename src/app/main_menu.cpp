@@ -37,11 +37,11 @@ Outcome ViewGameText(App& app, const char* name, bool board, bool garden) {
   if (!host::CanOpenFile(file)) return Outcome::kRefused;
   const std::string_view editor = app.config.EditorPath.view();
   if (board) {
-    viewer::ViewTextFile(app.kit, file, editor, [&app, &file, garden] {
+    viewer::ViewTextFile(app.kit, file, editor, app.viewerMemory, [&app, &file, garden] {
       game::PostToBoard(app.kit, app.DirectWriteColours, file, garden, app.keptPost);
     });
   } else {
-    viewer::ViewTextFile(app.kit, file, editor);
+    viewer::ViewTextFile(app.kit, file, editor, app.viewerMemory);
   }
   return Outcome::kDone;
 }
@@ -68,7 +68,7 @@ void EditConfiguration(App& app) {
 Outcome BrowseRoster(App& app, bool byHandle) {
   app.kit.ListTopItem = 1;
   app.kit.ListCurrentItem = 1;
-  game::BrowseMailByPlayer(app.kit, app, byHandle);
+  game::BrowseMailByPlayer(app.kit, app, byHandle, app.viewerMemory);
   return Outcome::kDone;
 }
 
@@ -82,7 +82,7 @@ struct MenuEntry {
 constexpr std::array<MenuEntry, 12> kMainMenu{{
     {"  View mail by raw mail##.dat",
      [](App& app) {
-       viewer::ChooseMailFile(app.kit, app, "MAIL*.DAT");
+       viewer::ChooseMailFile(app.kit, app, "MAIL*.DAT", app.viewerMemory);
        return Outcome::kDone;
      }},
     {"  View mail by player handle", [](App& app) { return BrowseRoster(app, true); }},
@@ -99,7 +99,7 @@ constexpr std::array<MenuEntry, 12> kMainMenu{{
      [](App& app) { return ViewGameText(app, "DIRT.TXT", false, false); }},
     {"  View almost anything",
      [](App& app) {
-       viewer::ChooseAnyFile(app.kit, app, "*.*");
+       viewer::ChooseAnyFile(app.kit, app, "*.*", app.viewerMemory);
        return Outcome::kDone;
      }},
     {"  Create/Edit Configuration",

@@ -50,7 +50,8 @@ ui::ListAction RosterKeyHook(int& key, int /*current*/) {
   return key == ui::kKeyF3 ? ui::ListAction::kStop : ui::ListAction::kGoOn;
 }
 
-void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle) {
+void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle,
+                        viewer::ViewerMemory& memory) {
   const std::optional<std::vector<std::string>> roster = LoadRoster(session, byHandle);
   // With nobody listed the bar would stand on nobody and lead to MAIL0.DAT.
   if (!roster || roster->empty()) return;
@@ -74,7 +75,7 @@ void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHan
     const std::string file = config::GameFile(session, "MAIL" + std::to_string(mail) + ".DAT");
     if (stopped) return;
     if (host::KindOf(file) == host::FileKind::kRegular && host::FileSize(file) != 0) {
-      viewer::ViewTextFile(kit, file, session.config.EditorPath.view());
+      viewer::ViewTextFile(kit, file, session.config.EditorPath.view(), memory);
     } else {
       kit.MessageBox(22, 10, 15, 4, 2, " Player has no mail, press a key! ");
     }

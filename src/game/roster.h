@@ -8,6 +8,7 @@
 
 #include "config/config_types.h"
 #include "ui/kit.h"
+#include "viewer/text_viewer.h"
 
 namespace inkpeek::game {
 
@@ -31,6 +32,7 @@ ui::ListAction RosterKeyHook(int& key, int current);
 
 // Lists the players and shows the mail of the one chosen, again and again until F3. Returns at
 // once when PLAYER.DAT is no file or lists nobody. A mail file that is no file is no mail.
-void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle);
+void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle,
+                        viewer::ViewerMemory& memory);
 
 }  // namespace inkpeek::game

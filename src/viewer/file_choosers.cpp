@@ -64,7 +64,8 @@ bool FileSizeOk(ui::Kit& kit, std::string_view file) {
   return true;
 }
 
-void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_view mask) {
+void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
+                    ViewerMemory& memory) {
   for (;;) {
     kit.PickFileLeft = false;
     if (!host::FileExists(config::GameFile(session, mask))) return;
@@ -76,12 +77,13 @@ void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_vi
     const int code = PickSizedFile(kit, session, mask, SetMailListOptions, file);
     kit.CloseWindow();
     kit.pickFile = {};
-    if (code == ui::kPickChosen) ViewTextFile(kit, file, session.config.EditorPath.view());
+    if (code == ui::kPickChosen) ViewTextFile(kit, file, session.config.EditorPath.view(), memory);
     if (PassEndsChooser(kit, code)) return;
   }
 }
 
-void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_view mask) {
+void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
+                   ViewerMemory& memory) {
   for (;;) {
     kit.PickFileLeft = false;
     ui::PaintBackground(kit);
@@ -90,7 +92,7 @@ void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_vie
     std::string file;
     const int code = PickSizedFile(kit, session, mask, SetAnyFileListOptions, file);
     kit.pickFile = {};
-    if (code == ui::kPickChosen) ViewTextFile(kit, file, session.config.EditorPath.view());
+    if (code == ui::kPickChosen) ViewTextFile(kit, file, session.config.EditorPath.view(), memory);
     if (PassEndsChooser(kit, code)) return;
   }
 }

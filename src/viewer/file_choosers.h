@@ -6,6 +6,7 @@
 
 #include "config/config_types.h"
 #include "ui/kit.h"
+#include "viewer/text_viewer.h"
 
 namespace inkpeek::viewer {
 
@@ -14,11 +15,13 @@ inline constexpr std::int16_t kMaxViewSize = 15000;
 
 // Lists `mask` ("MAIL*.DAT") in the current game's directory and shows the chosen file, pass
 // after pass, until the list is left with Esc or F3 or no mail file is left.
-void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_view mask);
+void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
+                    ViewerMemory& memory);
 
 // Lists `mask` ("*.*") with directories and typed names, pass after pass, until the list is
 // left with Esc or F3.
-void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_view mask);
+void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
+                   ViewerMemory& memory);
 
 // True when `file` may be shown: at most kMaxViewSize bytes, or missing. Shows the refusal
 // itself.

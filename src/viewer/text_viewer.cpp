@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/files.h"
 #include "render/colour_text.h"
+#include "screen/keys.h"
 #include "screen/version.h"
+#include "ui/field.h"
 #include "viewer/editor.h"
+#include "viewer/followed_file.h"
+#include "viewer/text_search.h"
 
 namespace inkpeek::viewer {
 
@@ -25,67 +31,47 @@ constexpr int kHelpRow = 25;
 constexpr int kLinesColumn = 50;
 constexpr int kLinesFieldWidth = 20;
 
-// The viewer reads characters: an extended key is a 0 and then its scan code.
-constexpr char kKeyEsc = kCharEsc;
-constexpr char kLineDown = Scan::kDown;
-constexpr char kLineUp = Scan::kUp;
-constexpr char kPageDown = Scan::kPgDn;
-constexpr char kPageUp = Scan::kPgUp;
+// The keys of the old table act on characters: an extended key is a 0 and then its scan code.
+constexpr std::uint8_t kKeyEsc = kCharEsc;
+constexpr std::uint8_t kLineDown = Scan::kDown;
+constexpr std::uint8_t kLineUp = Scan::kUp;
+constexpr std::uint8_t kPageDown = Scan::kPgDn;
+constexpr std::uint8_t kPageUp = Scan::kPgUp;
 
 constexpr std::string_view kHelp = "< \x18, \x19, PgUp, PgDn, <E>dit, ESC >";
 constexpr std::string_view kHelpWithAdd = "< \x18, \x19, PgUp, PgDn, <E>dit, <A>dd, ESC >";
 
+// How long the sysop presses nothing before the file is looked at again.
+constexpr int kFollowCheckMs = 1000;
+// A read that has taken this long shows how far it has got.
+constexpr std::int64_t kProgressAfterMs = 333;
+
+// Matches of the search: black on light grey, readable whatever colour the text is in.
+constexpr std::uint8_t kMarkAttr = Attr(0, 7);
+constexpr int kNoteFg = 14;
+constexpr int kBarBg = 1;
+
 enum class Outcome { kLeave, kStartOver, kMissing };
+enum class StartAt { kTop, kEnd };
 
-// The lines of one start, numbered from 1 as the keys count them. The buffer holds the whole
-// file, so 32-bit numbers: a daily log of several megabytes still counts right. The file is
-// held once, its lines as places in it: a big log costs its size and 8 bytes a line.
-struct Viewer {
-  ui::Kit& kit;
-  host::TextLines lines;
-  std::int32_t lineCount = 0;
-  std::int32_t topLine = 1;
-
-  void WriteLine(std::int32_t number) { render::WriteColoured(kit, lines[number - 1]); }
-
-  void DrawPage(std::int32_t first) {
-    ui::Console& console = kit.console;
-    console.ClearWindow();
-    // The line end comes first, so a full page scrolls the blank first row out of the window.
-    for (std::int32_t i = first; i <= first + kPageRows - 1 && i <= lineCount; ++i) {
-      console.NewLine();
-      WriteLine(i);
-    }
-  }
-
-  void LineDown() {
-    if (topLine + kPageRows - 1 >= lineCount) return;
-    ++topLine;
-    kit.console.MoveCursor(kScreenCols, kPageRows);
-    kit.console.NewLine();
-    WriteLine(topLine + kPageRows - 1);
-  }
-
-  void LineUp() {
-    if (topLine <= 1) return;
-    --topLine;
-    kit.console.MoveCursor(1, 1);
-    kit.console.InsertLine();
-    WriteLine(topLine);
-  }
-
-  void PageDown() {
-    if (topLine >= lineCount - (kPageRows - 1)) return;
-    topLine = std::min(topLine + kPageRows, lineCount - (kPageRows - 1));
-    DrawPage(topLine);
-  }
-
-  void PageUp() {
-    if (topLine <= 1) return;
-    topLine = std::max(topLine - kPageRows, std::int32_t{1});
-    DrawPage(topLine);
-  }
+struct Result {
+  Outcome outcome;
+  StartAt at = StartAt::kTop;
 };
+
+std::int32_t LineCountOf(const host::TextLines& text) {
+  return static_cast<std::int32_t>(
+      std::min<std::size_t>(text.size(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// The top line of the last page of `count` lines.
+std::int32_t LastTop(std::int32_t count) {
+  return std::max(std::int32_t{1}, count - (kPageRows - 1));
+}
+
+std::string Megabytes(std::uint64_t bytes) {
+  return std::to_string((bytes + (1u << 19)) >> 20) + " MB";
+}
 
 // The name on the status bar: with the host's separators, cut where it would run past the
 // screen's last cell (the console would scroll the whole screen up), and with the bytes the
@@ -99,59 +85,398 @@ std::string StatusText(std::string_view file) {
   return std::string(kPrefix) + name;
 }
 
-void PaintBars(ui::Kit& kit, std::string_view file, bool allowAdd, std::int32_t lineCount) {
-  ui::Console& console = kit.console;
-  const std::string blanks(kScreenCols, ' ');
-  console.SetBackground(1);
+// The lines of one start, numbered from 1 as the keys count them. The buffer holds the whole
+// file, so 32-bit numbers: a daily log of several megabytes still counts right. The file is
+// held once, its lines as places in it: a big log costs its size and 8 bytes a line.
+class Viewer {
+ public:
+  Viewer(ui::Kit& kit, std::string_view file, ViewerMemory& memory, bool allowAdd)
+      : kit_(kit), file_(file), memory_(memory), allowAdd_(allowAdd), held_(file, kViewLineMax) {}
 
-  kit.WriteBetween(1, kScreenCols, 1, 1, 1, blanks);
-  kit.WriteCentred(1, 15, 1, std::string(kProgramTitle) + " " + kProgramVersion);
+  // Reads the file; false when the sysop stopped the reading with Esc.
+  bool Open() {
+    StartReading();
+    if (!held_.Open(Between())) return false;
+    lineCount_ = LineCountOf(held_.Text());
+    return true;
+  }
 
-  // Written at the cursor: a long name runs on into the key-help row, which covers it, and
-  // the count field covers part of it.
-  kit.WriteBetween(1, kScreenCols, kStatusRow, 1, 1, blanks);
-  console.SetTextColour(14);
-  console.MoveCursor(1, kStatusRow);
-  console.WriteText(StatusText(file));
-  console.MoveCursor(kLinesColumn, kStatusRow);
-  const std::string label = "Lines: ";
-  console.WriteText(std::string(kLinesFieldWidth - label.size(), ' ') + label);
-  console.WriteText(std::to_string(lineCount));
+  void Show(StartAt at) {
+    ui::Console& console = kit_.console;
+    PaintBars();
+    // Set once per start; from here only the colour codes of the text change it.
+    console.SetBackground(0);
+    console.SetTextColour(7);
+    console.SetWindow(1, kTextTop, kScreenCols, kTextBottom);
+    topLine_ = at == StartAt::kEnd ? LastTop(lineCount_) : 1;
+    DrawPage(topLine_);
+    shown_ = true;
+  }
 
-  kit.WriteBetween(1, kScreenCols, kHelpRow, 1, 1, blanks);
-  kit.WriteCentred(kHelpRow, 15, 1, allowAdd ? kHelpWithAdd : kHelp);
-}
+  // Keys until one ends this start; the file is looked at whenever a second goes by without
+  // a key.
+  template <typename OnKey>
+  Result Run(OnKey onKey) {
+    for (;;) {
+      std::optional<Key> key;
+      if (!typedAhead_.empty()) {
+        key = typedAhead_.front();
+        typedAhead_.pop_front();
+      } else {
+        key = kit_.ReadKeyWithin(kFollowCheckMs);
+      }
+      if (!key) {
+        if (std::optional<Result> ended = Follow()) return *ended;
+        continue;
+      }
+      if (noteShown_) {
+        noteShown_ = false;
+        PaintStatus();
+      }
+      if (std::optional<Result> ended = onKey(*key)) return *ended;
+    }
+  }
 
-Outcome RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
-                const std::function<void()>& addAction) {
+  void LineDown() {
+    if (topLine_ + kPageRows - 1 >= lineCount_) return;
+    ++topLine_;
+    ScrollInBottomLine();
+  }
+
+  void LineUp() {
+    if (topLine_ <= 1) return;
+    --topLine_;
+    kit_.console.MoveCursor(1, 1);
+    kit_.console.InsertLine();
+    WriteLine(topLine_);
+  }
+
+  void PageDown() {
+    if (topLine_ >= lineCount_ - (kPageRows - 1)) return;
+    topLine_ = std::min(topLine_ + kPageRows, lineCount_ - (kPageRows - 1));
+    DrawPage(topLine_);
+  }
+
+  void PageUp() {
+    if (topLine_ <= 1) return;
+    topLine_ = std::max(topLine_ - kPageRows, std::int32_t{1});
+    DrawPage(topLine_);
+  }
+
+  void Home() {
+    if (topLine_ <= 1) return;
+    topLine_ = 1;
+    DrawPage(topLine_);
+  }
+
+  void End() {
+    if (topLine_ >= LastTop(lineCount_)) return;
+    topLine_ = LastTop(lineCount_);
+    DrawPage(topLine_);
+  }
+
+  // The search field on the status row; Enter on it empty searches for the last text again.
+  void AskSearch() {
+    const ui::FieldSettings look = kit_.field;
+    kit_.field.fill = ' ';
+    kit_.field.promptFg = kNoteFg;
+    kit_.field.promptBg = kBarBg;
+    const std::string_view prompt = "Search: ";
+    std::string text;
+    kit_.WriteBetween(1, kScreenCols, kStatusRow, kBarBg, kBarBg, std::string(kScreenCols, ' '));
+    const bool entered = ui::ReadField(
+        kit_, 1, kStatusRow, kScreenCols - static_cast<int>(prompt.size()), prompt, 0, text);
+    kit_.field = look;
+    PaintStatus();
+    if (!entered) return;
+    if (!text.empty()) memory_.search = text;
+    if (memory_.search.empty()) return;
+    Search(topLine_ + 1, true);
+  }
+
+  // The next or the previous match: after (or before) the one found last while it is on the
+  // page, else after (or before) the top line.
+  void SearchAgain(bool forward) {
+    if (memory_.search.empty()) return;
+    const bool onPage = marking_ && matchLine_ >= topLine_ && matchLine_ < topLine_ + kPageRows;
+    const std::int32_t from = onPage ? matchLine_ : topLine_;
+    Search(forward ? from + 1 : from - 1, forward);
+  }
+
+  void ShowHelp() {
+    struct Entry {
+      std::string_view keys;
+      std::string_view does;
+    };
+    std::vector<Entry> lines = {
+        {"\x18 \x19", "one line up or down"},
+        {"PgUp PgDn", "one page up or down"},
+        {"Home", "the first line"},
+        {"End", "the last page"},
+        {"/", "search (Enter alone: the last text again)"},
+        {"n N", "the next or the previous match"},
+        {"E", "edit the file in the editor"},
+    };
+    if (allowAdd_) lines.push_back({"a", "add a post to this board"});
+    lines.push_back({"F1", "this help"});
+    lines.push_back({"Esc", "leave the viewer"});
+    constexpr int kKeyWidth = 12;
+    constexpr int kHelpFg = 0;
+    constexpr int kHelpKeyFg = 1;
+    constexpr int kHelpBg = 7;
+    int width = 0;
+    for (const Entry& e : lines)
+      width = std::max(width, kKeyWidth + static_cast<int>(e.does.size()));
+    const int height = static_cast<int>(lines.size()) + 4;  // frame, blank row, close note
+    const int x1 = (kScreenCols - (width + 4)) / 2 + 1;
+    const int x2 = x1 + width + 3;
+    const int y1 = (kScreenRows - height) / 2 + 1;
+    const int y2 = y1 + height - 1;
+    const bool saved = kit_.SavedWindows() < ui::Kit::kMaxSavedWindows;
+    kit_.OpenWindow(x1, y1, x2, y2, kHelpFg, kHelpBg, 7);
+    kit_.WriteBetween(x1, x2, y1, kHelpFg, kHelpBg, " Keys of the viewer ");
+    int y = y1 + 1;
+    for (const Entry& e : lines) {
+      kit_.WriteAt(x1 + 2, y, kHelpKeyFg, kHelpBg, e.keys);
+      kit_.WriteAt(x1 + 2 + kKeyWidth, y++, kHelpFg, kHelpBg, e.does);
+    }
+    kit_.WriteBetween(x1, x2, y2 - 1, kHelpKeyFg, kHelpBg, "Any key closes this help");
+    kit_.ReadKey();
+    if (saved) kit_.CloseWindow();
+  }
+
+ private:
+  std::string_view Line(std::int32_t number) const { return held_.Text()[number - 1]; }
+
+  void WriteLine(std::int32_t number) {
+    if (marking_) {
+      const std::vector<render::ShownRange> places = search_->Places(Line(number));
+      if (!places.empty()) {
+        render::WriteColouredMarked(kit_, Line(number), places, kMarkAttr);
+        return;
+      }
+    }
+    render::WriteColoured(kit_, Line(number));
+  }
+
+  void DrawPage(std::int32_t first) {
+    ui::Console& console = kit_.console;
+    console.ClearWindow();
+    // The line end comes first, so a full page scrolls the blank first row out of the window.
+    for (std::int32_t i = first; i <= first + kPageRows - 1 && i <= lineCount_; ++i) {
+      console.NewLine();
+      WriteLine(i);
+    }
+  }
+
+  // The line that is now the page's last comes in at the bottom, the others move up a row.
+  void ScrollInBottomLine() {
+    kit_.console.MoveCursor(kScreenCols, kPageRows);
+    kit_.console.NewLine();
+    WriteLine(topLine_ + kPageRows - 1);
+  }
+
+  // Rows 1, 24 and 25 in the console's own colours; the console's window and colour are as
+  // they were afterwards.
+  void PaintBars(bool title = true) {
+    ui::Console& console = kit_.console;
+    const int x1 = console.WindowLeft(), y1 = console.WindowTop();
+    const int x2 = console.WindowRight(), y2 = console.WindowBottom();
+    const std::uint8_t colour = console.TextAttr();
+    console.SetWindow(1, 1, kScreenCols, kScreenRows);
+    const std::string blanks(kScreenCols, ' ');
+    console.SetBackground(kBarBg);
+    if (title) {
+      kit_.WriteBetween(1, kScreenCols, 1, 1, kBarBg, blanks);
+      kit_.WriteCentred(1, 15, kBarBg, std::string(kProgramTitle) + " " + kProgramVersion);
+    }
+    // Written at the cursor, not cut: a long name runs on and the count field covers part of
+    // it; the key help then covers what ran on to row 25.
+    kit_.WriteBetween(1, kScreenCols, kStatusRow, 1, kBarBg, blanks);
+    console.SetTextColour(kNoteFg);
+    console.MoveCursor(1, kStatusRow);
+    console.WriteText(StatusText(file_));
+    console.MoveCursor(kLinesColumn, kStatusRow);
+    const std::string label = "Lines: ";
+    console.WriteText(std::string(kLinesFieldWidth - label.size(), ' ') + label);
+    console.WriteText(std::to_string(lineCount_));
+    kit_.WriteBetween(1, kScreenCols, kHelpRow, 1, kBarBg, blanks);
+    kit_.WriteCentred(kHelpRow, 15, kBarBg, allowAdd_ ? kHelpWithAdd : kHelp);
+    console.SetWindow(x1, y1, x2, y2);
+    console.SetTextAttr(colour);
+  }
+
+  void PaintStatus() { PaintBars(false); }
+
+  // A word on the status row in place of the file's name and count, until the next key.
+  void ShowNote(std::string_view text) {
+    const std::string blanks(kScreenCols, ' ');
+    kit_.WriteBetween(1, kScreenCols, kStatusRow, kBarBg, kBarBg, blanks);
+    kit_.WriteAt(1, kStatusRow, kNoteFg, kBarBg, text);
+    noteShown_ = true;
+  }
+
+  // From line `from` on, forward or back, round the end of the file to the other end.
+  void Search(std::int32_t from, bool forward) {
+    if (!search_ || searchText_ != memory_.search) {
+      search_.emplace(memory_.search);
+      searchText_ = memory_.search;
+    }
+    const LineSearch& search = *search_;
+    std::optional<std::int32_t> found;
+    bool wrapped = false;
+    if (lineCount_ > 0) {
+      from = std::clamp(from, std::int32_t{0}, lineCount_ + 1);
+      // The lines up to the end of the file (or its start), then round from the other end.
+      const auto look = [&](std::int32_t n, bool round) {
+        if (found || !search.Matches(Line(n))) return;
+        found = n;
+        wrapped = round;
+      };
+      if (forward) {
+        for (std::int32_t n = std::max(from, std::int32_t{1}); n <= lineCount_ && !found; ++n)
+          look(n, false);
+        for (std::int32_t n = 1; n < from && n <= lineCount_ && !found; ++n) look(n, true);
+      } else {
+        for (std::int32_t n = std::min(from, lineCount_); n >= 1 && !found; --n) look(n, false);
+        for (std::int32_t n = lineCount_; n > from && n >= 1 && !found; --n) look(n, true);
+      }
+    }
+    if (!found) {
+      kit_.terminal().Bell();
+      // The text as glyphs: whatever bytes it holds go into cells, never to the terminal as such.
+      ShowNote("Not found: " + memory_.search);
+      return;
+    }
+    matchLine_ = *found;
+    marking_ = true;
+    topLine_ = std::min(matchLine_, LastTop(lineCount_));
+    DrawPage(topLine_);
+    if (wrapped)
+      ShowNote(forward ? "Search went on from the first line"
+                       : "Search went on from the last line");
+  }
+
+  // --- Reading and following the file ----------------------------------------------------
+
+  // Between two pieces of a read: the keys typed meanwhile are kept for later, Esc stops the
+  // read, and a read that takes a while says how far it has got.
+  bool BetweenPieces(std::uint64_t done, std::uint64_t total) {
+    Terminal& terminal = kit_.terminal();
+    while (std::optional<Key> key = terminal.ReadKeyWithin(0)) {
+      if (key->ch == kCharEsc) return false;
+      typedAhead_.push_back(*key);
+    }
+    if (terminal.Milliseconds() - readStartMs_ >= kProgressAfterMs) {
+      const int percent =
+          total == 0 ? 100 : static_cast<int>(std::min<std::uint64_t>(done * 100 / total, 100));
+      const std::string text = "Reading the file: " + std::to_string(percent) + "% of " +
+                               Megabytes(total) + "   (Esc stops)";
+      if (text != progressShown_) {
+        if (progressShown_.empty() && !shown_) PaintBars();
+        ShowNote(text);
+        noteShown_ = false;
+        progressShown_ = text;
+        kit_.Present();
+      }
+    }
+    return true;
+  }
+
+  void StartReading() {
+    readStartMs_ = kit_.terminal().Milliseconds();
+    progressShown_.clear();
+  }
+
+  FollowedFile::Between Between() {
+    return [this](std::uint64_t done, std::uint64_t total) { return BetweenPieces(done, total); };
+  }
+
+  // Once a second without a key: the file is looked at and what changed is shown. Removed:
+  // the viewer starts over, finds no file and ends.
+  std::optional<Result> Follow() {
+    const std::int32_t oldCount = lineCount_;
+    const std::int32_t oldTop = topLine_;
+    const auto oldLast = oldCount > 0 ? held_.Text().spans[static_cast<std::size_t>(oldCount) - 1]
+                                      : std::pair<std::uint32_t, std::uint32_t>{};
+    StartReading();
+    const FollowedFile::Change change = held_.Follow(Between());
+    switch (change) {
+      case FollowedFile::Change::kNone:
+        return std::nullopt;
+      case FollowedFile::Change::kRemoved:
+        return Result{Outcome::kStartOver};
+      case FollowedFile::Change::kStopped:
+        return Result{Outcome::kLeave};
+      case FollowedFile::Change::kGrown:
+      case FollowedFile::Change::kReplaced:
+        break;
+    }
+    lineCount_ = LineCountOf(held_.Text());
+    // At the end the view stays at the end; elsewhere it keeps its top line.
+    const bool atEnd = oldTop >= LastTop(oldCount);
+    topLine_ = atEnd ? LastTop(lineCount_) : std::min(oldTop, LastTop(lineCount_));
+    const bool linesKept =
+        change == FollowedFile::Change::kGrown &&
+        (oldCount == 0 || held_.Text().spans[static_cast<std::size_t>(oldCount) - 1] == oldLast);
+    if (linesKept && topLine_ == oldTop && oldCount >= oldTop + kPageRows - 1) {
+      // Only lines below the page came: the page stays as it is.
+    } else if (linesKept && oldCount >= kPageRows && topLine_ > oldTop &&
+               topLine_ - oldTop < kPageRows) {
+      // At the end: the new lines come in at the bottom one by one.
+      const std::int32_t newTop = topLine_;
+      for (topLine_ = oldTop + 1; topLine_ <= newTop; ++topLine_) ScrollInBottomLine();
+      topLine_ = newTop;
+    } else {
+      DrawPage(topLine_);
+    }
+    if (!noteShown_) PaintStatus();
+    return std::nullopt;
+  }
+
+  ui::Kit& kit_;
+  std::string_view file_;
+  ViewerMemory& memory_;
+  bool allowAdd_;
+  FollowedFile held_;
+  std::int32_t lineCount_ = 0;
+  std::int32_t topLine_ = 1;
+  bool shown_ = false;
+  std::deque<Key> typedAhead_;  // keys that came while the file was being read
+  std::int64_t readStartMs_ = 0;
+  std::string progressShown_;
+  bool noteShown_ = false;
+  // The search: the matches are marked on every line written once one has been found.
+  std::optional<LineSearch> search_;
+  std::string searchText_;
+  bool marking_ = false;
+  std::int32_t matchLine_ = 0;
+};
+
+Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
+               ViewerMemory& memory, const std::function<void()>& addAction, StartAt at) {
   ui::Console& console = kit.console;
   console.ClearWindow();
   console.SetBackground(0);
   console.SetTextColour(0);
   console.SetWindow(1, 1, kScreenCols, kScreenRows);
   // Callers check first, so this is a guard: also after an edit or a post removed the file or
-  // put a directory in its place. A pipe or a device is no file to show either. A read error
-  // of a file that is there ends the program.
-  std::optional<host::TextLines> lines = host::TryReadTextLineIndex(file, kViewLineMax);
-  if (!lines) return Outcome::kMissing;
-  Viewer viewer{kit, std::move(*lines)};
-  viewer.lineCount = static_cast<std::int32_t>(
-      std::min<std::size_t>(viewer.lines.size(), std::numeric_limits<std::int32_t>::max()));
+  // put a directory in its place. A pipe or a device is no file to show either.
+  if (host::KindOf(file) != host::FileKind::kRegular) return {Outcome::kMissing};
 
   const bool allowAdd = static_cast<bool>(addAction);
-  PaintBars(kit, file, allowAdd, viewer.lineCount);
-  // Set once per start; from here only the colour codes of the text change it.
-  console.SetBackground(0);
-  console.SetTextColour(7);
-  console.SetWindow(1, kTextTop, kScreenCols, kTextBottom);
-  viewer.topLine = 1;
-  viewer.DrawPage(1);
+  Viewer viewer(kit, file, memory, allowAdd);
+  // A read error here ends the program: the file was just found to exist.
+  if (!viewer.Open()) return {Outcome::kLeave};
+  viewer.Show(at);
 
-  for (;;) {
-    // Extended keys act through their second code; the zero before it falls through.
-    switch (static_cast<char>(kit.ReadKeyChar())) {
+  // Keys of the old table act on their character and, for an extended key, on its second code,
+  // as they always have; the keys added since are whole DOS pairs, none of which that table
+  // knows by its character.
+  const auto onChar = [&](std::uint8_t c) -> std::optional<Result> {
+    switch (c) {
       case kKeyEsc:
-        return Outcome::kLeave;
+        return Result{Outcome::kLeave};
       case kLineDown:
         viewer.LineDown();
         break;
@@ -168,26 +493,61 @@ Outcome RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath
       case 'e':
         console.ClearWindow();
         RunEditor(kit.terminal(), editorPath, file);
-        return Outcome::kStartOver;
-      case 'a':
+        return Result{Outcome::kStartOver};
+      case 'a': {
         if (!allowAdd) break;
+        const host::FileStamp before = host::StampOf(file);
         addAction();
-        return Outcome::kStartOver;
+        // A post goes at the end of the board: that page is shown when the board changed.
+        const bool changed = !(host::StampOf(file) == before);
+        return Result{Outcome::kStartOver, changed ? StartAt::kEnd : StartAt::kTop};
+      }
       default:
         break;
     }
-  }
+    return std::nullopt;
+  };
+  return viewer.Run([&](Key key) -> std::optional<Result> {
+    if (key.ch == 0) {
+      switch (key.scan) {
+        case Scan::kHome:
+          viewer.Home();
+          return std::nullopt;
+        case Scan::kEnd:
+          viewer.End();
+          return std::nullopt;
+        case Scan::kF1:
+          viewer.ShowHelp();
+          return std::nullopt;
+        default:
+          return onChar(key.scan);
+      }
+    }
+    switch (key.ch) {
+      case '/':
+        viewer.AskSearch();
+        return std::nullopt;
+      case 'n':
+        viewer.SearchAgain(true);
+        return std::nullopt;
+      case 'N':
+        viewer.SearchAgain(false);
+        return std::nullopt;
+      default:
+        return onChar(key.ch);
+    }
+  });
 }
 
 }  // namespace
 
 void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
-                  const std::function<void()>& addAction) {
-  Outcome outcome;
+                  ViewerMemory& memory, const std::function<void()>& addAction) {
+  Result result{Outcome::kStartOver};
   do {
-    outcome = RunOnce(kit, file, editorPath, addAction);
-  } while (outcome == Outcome::kStartOver);
-  if (outcome == Outcome::kMissing) return;
+    result = RunOnce(kit, file, editorPath, memory, addAction, result.at);
+  } while (result.outcome == Outcome::kStartOver);
+  if (result.outcome == Outcome::kMissing) return;
   ui::Console& console = kit.console;
   console.SetBackground(0);
   console.SetTextColour(7);

@@ -2,6 +2,7 @@
 // The scrolling text viewer that every "view" action ends in.
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "ui/kit.h"
@@ -11,10 +12,17 @@ namespace inkpeek::viewer {
 // A line of a viewed file keeps its first 100 characters.
 inline constexpr std::size_t kViewLineMax = 100;
 
+// What the viewer keeps from one file to the next, for the whole run.
+struct ViewerMemory {
+  std::string search;  // the text last searched for
+};
+
 // Shows `file` (a DOS-style name) full screen until Esc; returns at once when it does not exist.
 // E runs the editor at `editorPath` on it. Add is offered exactly when an action is handed in
-// (board posting); the file is shown afresh after it.
+// (board posting); when the action has changed the file, it is shown afresh at its last page,
+// where a post goes. While the sysop presses nothing the file is looked at once a second and
+// shown again when it has changed; its removal ends the viewer.
 void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
-                  const std::function<void()>& addAction = {});
+                  ViewerMemory& memory, const std::function<void()>& addAction = {});
 
 }  // namespace inkpeek::viewer

@@ -11,9 +11,10 @@ namespace inkpeek::testing {
 struct ViewerStage : SessionStage {
   using SessionStage::SessionStage;
   std::string ViewFile;
+  viewer::ViewerMemory memory;
 
   void View(const std::function<void()>& addAction = {}) {
-    viewer::ViewTextFile(kit, ViewFile, config.EditorPath.view(), addAction);
+    viewer::ViewTextFile(kit, ViewFile, config.EditorPath.view(), memory, addAction);
   }
 };
 

@@ -138,7 +138,7 @@ class BrowseTest : public ::testing::Test {
     term.Add(std::move(keys));
     term.beforeKey = [this](std::size_t, const Screen& s) { screens.push_back(s); };
     app.CurrentGameDir = dir.path();
-    BrowseMailByPlayer(app.kit, app, byHandle);
+    BrowseMailByPlayer(app.kit, app, byHandle, memory);
   }
 
   static bool Shows(const Screen& s, const std::string& text) {
@@ -160,6 +160,7 @@ class BrowseTest : public ::testing::Test {
   TempDir dir;
   ScriptedTerminal term;
   testing::SessionStage app{term};
+  viewer::ViewerMemory memory;
   std::vector<Screen> screens;
 };
 
@@ -308,7 +309,8 @@ TEST_F(BrowseTest, NobodyToListReturnsAtOnce) {
     testing::SessionStage fresh(noKeys);
     fresh.CurrentGameDir = game.path();
     // No key is scripted: a list, a viewer or a message would end the test with InputEnded.
-    EXPECT_NO_THROW(BrowseMailByPlayer(fresh.kit, fresh, true)) << c.name;
+    viewer::ViewerMemory memory;
+    EXPECT_NO_THROW(BrowseMailByPlayer(fresh.kit, fresh, true, memory)) << c.name;
     EXPECT_EQ(noKeys.presents, 0) << c.name;
   }
 }

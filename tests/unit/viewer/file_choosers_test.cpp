@@ -64,12 +64,12 @@ class ChooserTest : public ::testing::Test {
   }
   void RunMail(std::vector<Key> keys) {
     term.Add(std::move(keys));
-    ChooseMailFile(app.kit, app, "MAIL*.DAT");
+    ChooseMailFile(app.kit, app, "MAIL*.DAT", app.memory);
     EXPECT_EQ(term.KeysLeft(), 0u);
   }
   void RunAny(std::vector<Key> keys) {
     term.Add(std::move(keys));
-    ChooseAnyFile(app.kit, app, "*.*");
+    ChooseAnyFile(app.kit, app, "*.*", app.memory);
     EXPECT_EQ(term.KeysLeft(), 0u);
   }
   std::string Path(const std::string& name) const { return game.PathOf(name); }

@@ -70,7 +70,8 @@ std::vector<std::string> ExpectedRows(int n, int first) {
   return rows;
 }
 
-// d, u, n, p: Down, Up, PgDn, PgUp; < and >: Home and End; anything else the character itself.
+// d, u, n, p: Down, Up, PgDn, PgUp; < and >: Home and End; [ and ]: Left and Right; anything
+// else the character itself.
 std::vector<Key> Script(std::string_view s) {
   std::vector<Key> keys;
   for (char c : s) {
@@ -92,6 +93,12 @@ std::vector<Key> Script(std::string_view s) {
         break;
       case '>':
         keys.push_back(testing::kEnd);
+        break;
+      case '[':
+        keys.push_back(testing::kLeft);
+        break;
+      case ']':
+        keys.push_back(testing::kRight);
         break;
       default:
         keys.push_back(Key{static_cast<std::uint8_t>(c), 0});
@@ -162,9 +169,24 @@ TEST(TextViewerTest, KeysMoveThePageWithinItsBounds) {
       {100, "QQI", 23},
       {100, "PPPH", 3},
       {100, "HI", 1},
-      // Other extended keys and lower-case letters do nothing.
-      {100, "n<>", 23},
+      // Home goes to the first line, End to the last page: the last line on the bottom row.
+      {5, ">", 1},
+      {5, "><", 1},
+      {22, ">", 1},
+      {23, ">", 2},
+      {23, "><", 1},
+      {100, "n<", 1},
+      {100, ">", 79},
+      {100, ">>d", 79},
+      {100, ">u", 78},
+      {100, ">p<", 1},
+      {600, ">", 579},
+      {600, "nnn><", 1},
+      // Other extended keys and lower-case letters do nothing; nor do G and O, the characters
+      // of Home's and End's second codes.
+      {100, "n[]", 23},
       {100, "qPhi", 2},
+      {100, "nGO", 23},
       {600, thirtyPgDn, 579},
       {600, thirtyPgDn + "u", 578},
       {600, thirtyPgDn + "puu", 555},
@@ -256,15 +278,29 @@ TEST(TextViewerTest, OnlyLowerCaseAPostsAndOnlyOnBoards) {
   }
 }
 
+// A post goes at the end of the board: the viewer starts over on the page that shows it. A
+// post given up leaves the board as it was, and the viewer starts over at the first line.
 TEST(TextViewerTest, APostIsShownWhenTheViewerStartsOver) {
-  TempDir dir;
-  const std::string board = dir.WriteFile("GARDEN.TXT", NumberedFile(30));
-  Session session(board, Script("a"));
-  const Screen seen =
-      session.ViewToEsc([&] { dir.WriteFile("GARDEN.TXT", "new post\r\n" + NumberedFile(30)); });
-  EXPECT_EQ(TrimRight(RowText(seen, 2)), "new post");
-  EXPECT_EQ(TrimRight(RowText(seen, 3)), "line 1");
-  EXPECT_EQ(TrimRight(RowText(seen, 24, 63, 80)), "Lines: 31");
+  struct Case {
+    int lines;
+    bool posted;
+    int first;  // the top line after the start-over
+  };
+  const Case cases[] = {{30, true, 10}, {5, true, 1}, {30, false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + (c.posted ? " lines, a post" : " lines, no post"));
+    TempDir dir;
+    const std::string board = dir.WriteFile("GARDEN.TXT", NumberedFile(c.lines));
+    Session session(board, Script("na"));
+    const Screen seen = session.ViewToEsc([&] {
+      if (c.posted) dir.WriteFile("GARDEN.TXT", NumberedFile(c.lines) + "new post\r\n");
+    });
+    const int count = c.lines + (c.posted ? 1 : 0);
+    std::vector<std::string> rows = ExpectedRows(count, c.first);
+    if (c.posted) rows[count < 22 ? count : 21] = "new post";
+    EXPECT_EQ(WindowRows(seen), rows) << ScreenDump(seen);
+    EXPECT_EQ(TrimRight(RowText(seen, 24, 63, 80)), "Lines: " + std::to_string(count));
+  }
 }
 
 TEST(TextViewerTest, LinesFieldCoversTheEndOfALongFileName) {

@@ -1,0 +1,103 @@
+#include "viewer/followed_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace inkpeek::viewer {
+namespace {
+
+// A file up to this size is read a second time, byte for byte the same, before it is taken:
+// a writer in the middle of it shows. Of a bigger one only the stamp and the end are compared.
+constexpr std::size_t kCompareWholeUpTo = std::size_t{1} << 20;
+constexpr std::size_t kCompareTail = 4096;
+// Reads of a file that keeps changing under them before the last one is taken as it is.
+constexpr int kReadAttempts = 5;
+// A stamp time no file has: what was read is looked at again at the next Follow.
+constexpr std::int64_t kLookAgain = std::numeric_limits<std::int64_t>::min();
+
+}  // namespace
+
+bool FollowedFile::ReadOn(Held& held, std::uint64_t offset, std::uint64_t total,
+                          const Between& between) {
+  for (;;) {
+    if (held.text.Full()) return true;
+    const std::span<char> room = held.text.Room(kPiece);
+    const std::size_t got = held.reader->ReadAt(offset, room.data(), room.size());
+    held.text.Commit(got);
+    offset += got;
+    if (got < room.size()) return true;
+    if (!between(offset, std::max(total, offset))) return false;
+  }
+}
+
+// The file still holds what was read of it.
+bool FollowedFile::Unchanged(const Held& held) {
+  const std::string& data = held.text.Text().data;
+  const std::size_t size = data.size();
+  const std::size_t from = size <= kCompareWholeUpTo ? 0 : size - kCompareTail;
+  std::string again(size - from, '\0');
+  const std::size_t got = held.reader->ReadAt(from, again.data(), again.size());
+  return got == again.size() && std::memcmp(again.data(), data.data() + from, got) == 0;
+}
+
+std::unique_ptr<FollowedFile::Held> FollowedFile::ReadWhole(const Between& between) {
+  for (int attempt = 1;; ++attempt) {
+    auto held = std::unique_ptr<Held>(
+        new Held{std::make_unique<host::FileReader>(name_), host::TextLineIndex(maxLine_), {}});
+    const host::FileStamp before = held->reader->Stamp();
+    held->text.Reserve(static_cast<std::size_t>(std::max<std::int64_t>(before.size, 0)));
+    if (!ReadOn(*held, 0, static_cast<std::uint64_t>(std::max<std::int64_t>(before.size, 0)),
+                between)) {
+      return nullptr;
+    }
+    held->stamp = held->reader->Stamp();
+    const bool stillThere = Unchanged(*held);
+    if (stillThere && held->stamp == before) return held;
+    // Grown while it was read: what was read is still there, and the next look reads on. A
+    // file that never held still is taken as last read, to be looked at again next time.
+    if ((stillThere && held->stamp.size > before.size) || attempt == kReadAttempts) {
+      held->stamp.mtimeNs = kLookAgain;
+      return held;
+    }
+  }
+}
+
+bool FollowedFile::Open(const Between& between) {
+  std::unique_ptr<Held> held = ReadWhole(between);
+  if (!held) return false;
+  held_ = std::move(held);
+  return true;
+}
+
+FollowedFile::Change FollowedFile::Follow(const Between& between) {
+  Held& held = *held_;
+  const host::FileStamp now = held.reader->StampOfPath();
+  if (now == held.stamp) return Change::kNone;
+  if (!now.exists && !host::FileExists(name_)) return Change::kRemoved;
+  const std::uint64_t bytes = held.text.Bytes();
+  const bool sameFile =
+      now.exists && now.device == held.stamp.device && now.inode == held.stamp.inode;
+  if (sameFile && now.size >= static_cast<std::int64_t>(bytes) && Unchanged(held)) {
+    const host::FileStamp before = held.reader->Stamp();
+    if (!ReadOn(held, bytes, static_cast<std::uint64_t>(now.size), between))
+      return Change::kStopped;
+    held.stamp = held.reader->Stamp();
+    // Written to while read: the next look makes sure of what came.
+    if (!(held.stamp == before)) held.stamp.mtimeNs = kLookAgain;
+    return held.text.Bytes() > bytes ? Change::kGrown : Change::kNone;
+  }
+  std::unique_ptr<Held> fresh;
+  try {
+    fresh = ReadWhole(between);
+  } catch (const host::IoError& e) {
+    // Gone between the look and the open.
+    if (e.code == host::kFileNotFound || e.code == host::kPathNotFound) return Change::kRemoved;
+    throw;
+  }
+  if (!fresh) return Change::kStopped;
+  held_ = std::move(fresh);
+  return Change::kReplaced;
+}
+
+}  // namespace inkpeek::viewer
