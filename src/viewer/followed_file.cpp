@@ -1,6 +1,7 @@
 #include "viewer/followed_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -15,6 +16,18 @@ constexpr std::size_t kCompareTail = 4096;
 constexpr int kReadAttempts = 5;
 // A stamp time no file has: what was read is looked at again at the next Follow.
 constexpr std::int64_t kLookAgain = std::numeric_limits<std::int64_t>::min();
+// A file written to this shortly before it was read may have been written to again within the
+// same tick of the file system's clock, which its stamp would not show.
+constexpr std::int64_t kRecentNs = 100'000'000;
+
+// The stamp to hold for a version read, whose stamp was `stamp` right after the read.
+host::FileStamp HeldStamp(host::FileStamp stamp, bool lookAgain) {
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  if (lookAgain || stamp.mtimeNs > now - kRecentNs) stamp.mtimeNs = kLookAgain;
+  return stamp;
+}
 
 }  // namespace
 
@@ -51,13 +64,16 @@ std::unique_ptr<FollowedFile::Held> FollowedFile::ReadWhole(const Between& betwe
                 between)) {
       return nullptr;
     }
-    held->stamp = held->reader->Stamp();
+    const host::FileStamp after = held->reader->Stamp();
     const bool stillThere = Unchanged(*held);
-    if (stillThere && held->stamp == before) return held;
+    if (stillThere && after == before) {
+      held->stamp = HeldStamp(after, false);
+      return held;
+    }
     // Grown while it was read: what was read is still there, and the next look reads on. A
     // file that never held still is taken as last read, to be looked at again next time.
-    if ((stillThere && held->stamp.size > before.size) || attempt == kReadAttempts) {
-      held->stamp.mtimeNs = kLookAgain;
+    if ((stillThere && after.size > before.size) || attempt == kReadAttempts) {
+      held->stamp = HeldStamp(after, true);
       return held;
     }
   }
@@ -82,9 +98,9 @@ FollowedFile::Change FollowedFile::Follow(const Between& between) {
     const host::FileStamp before = held.reader->Stamp();
     if (!ReadOn(held, bytes, static_cast<std::uint64_t>(now.size), between))
       return Change::kStopped;
-    held.stamp = held.reader->Stamp();
+    const host::FileStamp after = held.reader->Stamp();
     // Written to while read: the next look makes sure of what came.
-    if (!(held.stamp == before)) held.stamp.mtimeNs = kLookAgain;
+    held.stamp = HeldStamp(after, !(after == before));
     return held.text.Bytes() > bytes ? Change::kGrown : Change::kNone;
   }
   std::unique_ptr<Held> fresh;

@@ -1,0 +1,237 @@
+#include "viewer/followed_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/text_lines.h"
+#include "support/game_fixture.h"
+
+namespace inkpeek::viewer {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+constexpr std::size_t kMaxLine = 100;
+
+bool GoOn(std::uint64_t, std::uint64_t) {
+  return true;
+}
+
+std::vector<std::string> LinesOf(const host::TextLines& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size(); ++i) out.emplace_back(text[i]);
+  return out;
+}
+
+// The file's time a second later than it was, so that a rewrite of the same size shows even
+// where the clock of the file system is coarse.
+void Touch(const std::string& path) {
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+}
+
+void Append(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+// Every way the game or the sysop changes a file under the viewer, and what a look then finds.
+TEST(FollowedFileTest, ALookFindsWhatHappenedToTheFile) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::function<void(const TempDir&, const std::string& path)> change;
+    FollowedFile::Change found;
+    std::string after;  // the bytes held afterwards
+  };
+  const Case cases[] = {
+      {"nothing", "a\r\nb\r\n", [](const TempDir&, const std::string&) {},
+       FollowedFile::Change::kNone, "a\r\nb\r\n"},
+      {"lines appended", "a\r\nb\r\n",
+       [](const TempDir&, const std::string& path) { Append(path, "c\r\nd\r\n"); },
+       FollowedFile::Change::kGrown, "a\r\nb\r\nc\r\nd\r\n"},
+      {"the last line finished", "a\r\nb",
+       [](const TempDir&, const std::string& path) { Append(path, "cd\r\ne"); },
+       FollowedFile::Change::kGrown, "a\r\nbcd\r\ne"},
+      {"the LF of a CR LF split over two writes", "a\r",
+       [](const TempDir&, const std::string& path) { Append(path, "\nb"); },
+       FollowedFile::Change::kGrown, "a\r\nb"},
+      {"only the time changed", "a\r\nb\r\n",
+       [](const TempDir&, const std::string& path) { Touch(path); }, FollowedFile::Change::kNone,
+       "a\r\nb\r\n"},
+      {"rewritten in place, same size", "a\r\nb\r\n",
+       [](const TempDir& dir, const std::string& path) {
+         dir.WriteFile("LOGNOW.TXT", "x\r\ny\r\n");
+         Touch(path);
+       },
+       FollowedFile::Change::kReplaced, "x\r\ny\r\n"},
+      // A coarse file clock: the rewrite has the very time of the version read just before.
+      {"rewritten in place within one tick of the file clock", "a\r\nb\r\n",
+       [](const TempDir& dir, const std::string& path) {
+         const auto time = fs::last_write_time(path);
+         dir.WriteFile("LOGNOW.TXT", "x\r\ny\r\n");
+         fs::last_write_time(path, time);
+       },
+       FollowedFile::Change::kReplaced, "x\r\ny\r\n"},
+      {"rewritten in place, longer, another beginning", "a\r\nb\r\n",
+       [](const TempDir& dir, const std::string&) {
+         dir.WriteFile("LOGNOW.TXT", "x\r\nb\r\nc\r\n");
+       },
+       FollowedFile::Change::kReplaced, "x\r\nb\r\nc\r\n"},
+      {"cut short", "a\r\nb\r\nc\r\n",
+       [](const TempDir& dir, const std::string&) { dir.WriteFile("LOGNOW.TXT", "a\r\n"); },
+       FollowedFile::Change::kReplaced, "a\r\n"},
+      {"emptied", "a\r\nb\r\n",
+       [](const TempDir& dir, const std::string&) { dir.WriteFile("LOGNOW.TXT", ""); },
+       FollowedFile::Change::kReplaced, ""},
+      {"replaced by a rename", "a\r\nb\r\n",
+       [](const TempDir& dir, const std::string& path) {
+         fs::rename(dir.WriteFile("NEW.TXT", "a\r\nb\r\nnew\r\n"), path);
+       },
+       FollowedFile::Change::kReplaced, "a\r\nb\r\nnew\r\n"},
+      {"removed", "a\r\nb\r\n", [](const TempDir&, const std::string& path) { fs::remove(path); },
+       FollowedFile::Change::kRemoved, "a\r\nb\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.WriteFile("LOGNOW.TXT", c.before);
+    FollowedFile file(dir.PathOf("lognow.txt"), kMaxLine);
+    ASSERT_TRUE(file.Open(GoOn));
+    EXPECT_EQ(file.Text().data, c.before);
+    c.change(dir, path);
+    EXPECT_EQ(file.Follow(GoOn), c.found);
+    EXPECT_EQ(file.Text().data, c.after);
+    EXPECT_EQ(LinesOf(file.Text()), host::SplitTextLines(c.after, kMaxLine));
+    // Once read, the same look finds nothing new.
+    if (c.found != FollowedFile::Change::kRemoved) {
+      EXPECT_EQ(file.Follow(GoOn), FollowedFile::Change::kNone);
+    }
+  }
+}
+
+// A big file is read in pieces; between them the caller is asked whether to go on, and a
+// stop leaves the file as it was held.
+TEST(FollowedFileTest, BigReadsAskBetweenPiecesAndCanBeStopped) {
+  TempDir dir;
+  const std::string piece(FollowedFile::kPiece, 'x');
+  const std::string path = dir.WriteFile("BIG.TXT", piece + piece + "\r\nend");
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> asked;
+  const auto note = [&](std::uint64_t done, std::uint64_t total) {
+    asked.emplace_back(done, total);
+    return true;
+  };
+  FollowedFile file(path, kMaxLine);
+  ASSERT_TRUE(file.Open(note));
+  const std::uint64_t size = 2 * FollowedFile::kPiece + 5;
+  EXPECT_EQ(asked, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+                       {FollowedFile::kPiece, size}, {2 * FollowedFile::kPiece, size}}));
+  EXPECT_EQ(LinesOf(file.Text()), (std::vector<std::string>{std::string(kMaxLine, 'x'), "end"}));
+
+  FollowedFile stopped(path, kMaxLine);
+  EXPECT_FALSE(stopped.Open([](std::uint64_t, std::uint64_t) { return false; }));
+
+  // A look that has much to read can be stopped too; what was held stays.
+  Append(path, "\r\n" + piece + piece);
+  EXPECT_EQ(file.Follow([](std::uint64_t, std::uint64_t) { return false; }),
+            FollowedFile::Change::kStopped);
+  dir.WriteFile("BIG.TXT", piece + piece + piece);
+  FollowedFile again(path, kMaxLine);
+  ASSERT_TRUE(again.Open(GoOn));
+  dir.WriteFile("BIG.TXT", "short\r\n" + piece + piece);
+  EXPECT_EQ(again.Follow([](std::uint64_t, std::uint64_t) { return false; }),
+            FollowedFile::Change::kStopped);
+  EXPECT_EQ(again.Text().data, piece + piece + piece);
+}
+
+// A game that rewrites its log in place every few milliseconds, and one that appends to it,
+// racing the looks: whatever is held after a look is one version the game wrote whole, or a
+// beginning of what it appends.
+TEST(FollowedFileTest, WritersRacingTheLooksNeverLeaveATornText) {
+  // Versions of the same length, every byte of each telling which one it is.
+  constexpr int kLines = 10000;
+  auto version = [](int v) {
+    std::string text;
+    const std::string tag = "v" + std::to_string(100 + v % 900);
+    for (int i = 0; i < kLines; ++i) text += tag + " line " + std::to_string(10000 + i) + "\r\n";
+    return text;
+  };
+  std::set<std::string> written;
+  for (int v = 0; v < 900; ++v) written.insert(version(v));
+
+  TempDir dir;
+  const std::string path = dir.WriteFile("LOGNOW.TXT", version(0));
+  std::atomic<bool> stop{false};
+  std::thread rewriter([&] {
+    const int fd = open(path.c_str(), O_WRONLY);
+    for (int v = 1; !stop; ++v) {
+      const std::string text = version(v);
+      // Over the old text in place: a read at the same time can take in pieces of two versions.
+      EXPECT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    close(fd);
+  });
+  FollowedFile file(path, kMaxLine);
+  ASSERT_TRUE(file.Open(GoOn));
+  int torn = 0;
+  int replaced = 0;
+  for (int look = 0; look < 400; ++look) {
+    if (file.Follow(GoOn) == FollowedFile::Change::kReplaced) ++replaced;
+    if (written.count(file.Text().data) == 0) ++torn;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  stop = true;
+  rewriter.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_GT(replaced, 0) << "the rewrites were never seen";
+  // Once the game holds still, the next look has its last version.
+  file.Follow(GoOn);
+  EXPECT_TRUE(file.Text().data == dir.ReadFile("LOGNOW.TXT")) << "an older version is held";
+
+  // The appender: lines of different lengths, a line sometimes in two writes.
+  std::string all;
+  for (int i = 0; i < 20000; ++i)
+    all += "line " + std::to_string(i) + std::string(i % 37, '.') + "\r\n";
+  const std::string logPath = dir.WriteFile("APPEND.TXT", "");
+  std::atomic<bool> done{false};
+  std::thread appender([&] {
+    const int fd = open(logPath.c_str(), O_WRONLY | O_APPEND);
+    for (std::size_t at = 0; at < all.size();) {
+      const std::size_t n = std::min<std::size_t>(all.size() - at, 1 + at % 97);
+      EXPECT_EQ(write(fd, all.data() + at, n), static_cast<ssize_t>(n));
+      at += n;
+      if (at % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    close(fd);
+    done = true;
+  });
+  FollowedFile log(logPath, kMaxLine);
+  ASSERT_TRUE(log.Open(GoOn));
+  int notPrefix = 0;
+  for (;;) {
+    const bool last = done;
+    log.Follow(GoOn);
+    if (all.compare(0, log.Text().data.size(), log.Text().data) != 0) ++notPrefix;
+    if (last) break;
+  }
+  appender.join();
+  log.Follow(GoOn);
+  EXPECT_EQ(notPrefix, 0);
+  EXPECT_EQ(log.Text().data.size(), all.size());
+  EXPECT_TRUE(log.Text().data == all);
+  EXPECT_TRUE(LinesOf(log.Text()) == host::SplitTextLines(all, kMaxLine));
+}
+
+}  // namespace
+}  // namespace inkpeek::viewer
