@@ -23,6 +23,7 @@ void ScriptedTerminal::Add(std::vector<Key> keys) {
 void ScriptedTerminal::Present(const Screen& screen) {
   last = screen;
   ++presents;
+  if (onPresent) onPresent(screen);
 }
 
 void ScriptedTerminal::Reach() {
@@ -43,7 +44,16 @@ Key ScriptedTerminal::ReadKey() {
 
 std::optional<Key> ScriptedTerminal::ReadKeyWithin(int ms) {
   waits.push_back(ms);
+  // The work since the last wait took its time: the sysop's idle spell is that much shorter.
   now += msPerWait;
+  for (int spent = msPerWait; spent > 0 && next_ < steps_.size() && steps_[next_].idleMs > 0;) {
+    Reach();
+    Step& step = steps_[next_];
+    const int used = std::min(spent, step.idleMs);
+    step.idleMs -= used;
+    spent -= used;
+    if (step.idleMs == 0) ++next_;
+  }
   int left = std::max(ms, 0);
   for (;;) {
     Reach();

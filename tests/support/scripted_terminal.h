@@ -81,10 +81,14 @@ class ScriptedTerminal : public Terminal {
   // a given moment (change a file while a screen waits, say).
   std::function<void(std::size_t keyIndex, const Screen&)> beforeKey;
 
+  // Called with every screen presented.
+  std::function<void(const Screen&)> onPresent;
+
   // The scripted clock: idle spells, time-outs and pauses move it on.
   std::int64_t now = 0;
   // How far the clock moves at every wait with a time-out, as if the work done between two
-  // waits took that long: makes a slow piece of work without a slow machine.
+  // waits took that long (an idle spell of the script is used up by it as well): makes a slow
+  // piece of work without a slow machine.
   int msPerWait = 0;
   // The time-out of every wait, in order.
   std::vector<int> waits;

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "host/files.h"
 #include "host/io_error.h"
+#include "render/colour_text.h"
 #include "screen/version.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
@@ -71,7 +74,7 @@ std::vector<std::string> ExpectedRows(int n, int first) {
 }
 
 // d, u, n, p: Down, Up, PgDn, PgUp; < and >: Home and End; [ and ]: Left and Right; anything
-// else the character itself.
+// else the character itself (testing::Keys gives every character as itself).
 std::vector<Key> Script(std::string_view s) {
   std::vector<Key> keys;
   for (char c : s) {
@@ -474,6 +477,447 @@ TEST(TextViewerTest, ReadErrorOnAFileThatIsThereEndsTheProgram) {
   } catch (const host::IoError& e) {
     EXPECT_EQ(e.code, host::kDiskReadError);
   }
+}
+
+// --- Search -----------------------------------------------------------------------------
+
+constexpr std::uint8_t kMarkAttr = Attr(0, 7);
+
+// '/', the text, Enter.
+std::vector<Key> SearchKeys(std::string_view text) {
+  std::vector<Key> keys = {Key{'/', 0}};
+  for (const Key& k : testing::Keys(text)) keys.push_back(k);
+  keys.push_back(testing::kEnter);
+  return keys;
+}
+
+std::vector<Key> Join(std::initializer_list<std::vector<Key>> parts) {
+  std::vector<Key> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Forty numbered lines with a name on three of them, once in capitals and once cut up by
+// colour codes.
+std::vector<std::string> NamedLines() {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 40; ++i) lines.push_back(LineText(i));
+  lines[4] = "`2Ashe `0flirted with `!Mossfoot";
+  lines[11] = "MOSSFOOT won a fight";
+  lines[24] = "mo`3ss`4foot in codes";
+  return lines;
+}
+
+struct Marked {
+  int row;     // 0: nothing marked on the screen
+  int column;  // of the first marked cell
+  int length;
+};
+
+// The marked cells of the text window: where the one run of them is.
+Marked MarkedRun(const Screen& s) {
+  Marked m{0, 0, 0};
+  for (int y = 2; y <= 23; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      if (s.At(x, y).attr != kMarkAttr) continue;
+      if (m.row == 0) m = {y, x, 0};
+      if (y == m.row) ++m.length;
+    }
+  }
+  return m;
+}
+
+TEST(TextViewerTest, SearchFindsForwardBackAndRoundTheEnds) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    int first;  // top line afterwards
+    Marked marked;
+    std::string status;  // what row 24 starts with
+    int bells;
+  };
+  const std::string file = "File: ";
+  const std::string wrappedTop = "Search went on from the first line";
+  const std::string wrappedEnd = "Search went on from the last line";
+  const Case cases[] = {
+      {"forward from the line after the top", SearchKeys("mossfoot"), 5, {2, 19, 8}, file, 0},
+      {"any case", SearchKeys("MossFOOT"), 5, {2, 19, 8}, file, 0},
+      {"next", Join({SearchKeys("mossfoot"), testing::Keys("n")}), 12, {2, 1, 8}, file, 0},
+      // Line 25 is on the last page, whose top is line 19.
+      {"inside colour codes",
+       Join({SearchKeys("mossfoot"), testing::Keys("nn")}),
+       19,
+       {8, 1, 8},
+       file,
+       0},
+      {"next round the end",
+       Join({SearchKeys("mossfoot"), testing::Keys("nnn")}),
+       5,
+       {2, 19, 8},
+       wrappedTop,
+       0},
+      {"previous", Join({SearchKeys("mossfoot"), testing::Keys("nN")}), 5, {2, 19, 8}, file, 0},
+      {"previous round the start",
+       Join({SearchKeys("mossfoot"), testing::Keys("N")}),
+       19,
+       {8, 1, 8},
+       wrappedEnd,
+       0},
+      {"from the last page", Join({Script(">"), SearchKeys("mossfoot")}), 19, {8, 1, 8}, file, 0},
+      {"Enter alone looks for the last text again",
+       Join({SearchKeys("mossfoot"), SearchKeys("")}),
+       12,
+       {2, 1, 8},
+       file,
+       0},
+      {"next from the top line once the match has left the page",
+       Join({SearchKeys("mossfoot"), Script("dddddddd"), testing::Keys("n")}),
+       19,
+       {8, 1, 8},
+       file,
+       0},
+      {"previous from the top line once the match has left the page",
+       Join({SearchKeys("mossfoot"), testing::Keys("nn"), Script("p"), testing::Keys("N")}),
+       19,
+       {8, 1, 8},
+       wrappedEnd,
+       0},
+      {"not found", SearchKeys("seth"), 1, {0, 0, 0}, "Not found: seth", 1},
+      {"the note goes at the next key",
+       Join({SearchKeys("seth"), Script("d")}),
+       2,
+       {0, 0, 0},
+       file,
+       1},
+      {"Esc in the field", Join({Script("/moss"), {kEsc}}), 1, {0, 0, 0}, file, 0},
+      {"n and N before any search", testing::Keys("nN"), 1, {0, 0, 0}, file, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Session session(dir.WriteFile("LOGNOW.TXT", CrLfText(NamedLines())), c.keys);
+    const Screen seen = session.ViewToEsc();
+    const Marked m = MarkedRun(seen);
+    EXPECT_EQ(m.row, c.marked.row) << ScreenDump(seen);
+    EXPECT_EQ(m.column, c.marked.column);
+    EXPECT_EQ(m.length, c.marked.length);
+    EXPECT_EQ(RowText(seen, 24, 1, static_cast<int>(c.status.size())), c.status);
+    EXPECT_EQ(session.term.bells, c.bells);
+    // The page from the top line: its first row holds that line as it shows.
+    const std::string top = render::StripColourCodes(NamedLines()[c.first - 1]);
+    EXPECT_EQ(TrimRight(RowText(seen, 2)), top) << ScreenDump(seen);
+  }
+}
+
+TEST(TextViewerTest, ACodeInsideAMatchStillColoursWhatFollows) {
+  TempDir dir;
+  Session session(dir.WriteFile("LOGNOW.TXT", CrLfText(NamedLines())),
+                  Join({SearchKeys("mossfoot"), testing::Keys("nn")}));
+  const Screen seen = session.ViewToEsc();
+  ASSERT_EQ(TrimRight(RowText(seen, 8)), "mossfoot in codes");
+  EXPECT_TRUE(RowHasAttr(seen, 8, 1, 8, kMarkAttr));
+  EXPECT_TRUE(RowHasAttr(seen, 8, 9, 17, Attr(4, 0)));
+  // The lines written after it take the colour its codes left, as ever.
+  EXPECT_TRUE(RowHasAttr(seen, 9, 1, 7, Attr(4, 0)));
+}
+
+TEST(TextViewerTest, TheLastSearchTextIsKeptForTheNextFile) {
+  TempDir dir;
+  std::vector<std::string> other;
+  for (int i = 1; i <= 30; ++i) other.push_back(i == 7 ? "Mossfoot again" : LineText(i));
+  ScriptedTerminal term(Join({SearchKeys("mossfoot"), {kEsc}, testing::Keys("n"), {kEsc}}));
+  testing::ViewerStage app(term);
+  Screen second;
+  term.beforeKey = [&](std::size_t i, const Screen& s) {
+    if (i == 12) second = s;
+  };
+  app.ViewFile = dir.WriteFile("LOGNOW.TXT", CrLfText(NamedLines()));
+  app.View();
+  EXPECT_EQ(app.memory.search, "mossfoot");
+  app.ViewFile = dir.WriteFile("DIRT.TXT", CrLfText(other));
+  app.View();
+  EXPECT_EQ(term.KeysLeft(), 0u);
+  EXPECT_EQ(TrimRight(RowText(second, 2)), "Mossfoot again") << ScreenDump(second);
+  EXPECT_TRUE(RowHasAttr(second, 2, 1, 8, kMarkAttr));
+}
+
+// A search text of any bytes is looked for as it is and shown as glyphs: its bytes go into the
+// screen's cells as they are, where the terminal draws each as a character.
+TEST(TextViewerTest, ASearchTextOfAnyBytesIsTextAndShowsAsGlyphs) {
+  std::string hostile;
+  for (int i = 0; i < 255; ++i) hostile += static_cast<char>(i % 2 ? '`' : 1 + i % 31);
+  std::vector<std::string> lines = NamedLines();
+  lines[29] = "a\x1b[2Jb";
+  TempDir dir;
+  {
+    Session session(dir.WriteFile("LOGNOW.TXT", CrLfText(lines)), testing::Keys("n"));
+    session.app.memory.search = hostile;
+    const Screen seen = session.ViewToEsc();
+    EXPECT_EQ(session.term.bells, 1);
+    const std::string note = "Not found: " + hostile;
+    EXPECT_EQ(RowText(seen, 24), note.substr(0, 80));
+    EXPECT_EQ(session.app.memory.search, hostile);
+  }
+  {
+    Session session(dir.PathOf("LOGNOW.TXT"), testing::Keys("n"));
+    session.app.memory.search = "\x1b[2j";
+    const Screen seen = session.ViewToEsc();
+    EXPECT_EQ(RowText(seen, 2 + 30 - 19, 1, 6), "a\x1b[2Jb");
+    EXPECT_TRUE(RowHasAttr(seen, 2 + 30 - 19, 2, 5, kMarkAttr)) << ScreenDump(seen);
+  }
+}
+
+TEST(TextViewerTest, F1ShowsEveryKeyAndAnyKeyTakesItAway) {
+  for (const bool board : {false, true}) {
+    SCOPED_TRACE(board ? "a board" : "not a board");
+    TempDir dir;
+    Session session(dir.WriteFile("BAR.TXT", NumberedFile(30)), {testing::F(1), Key{'x', 0}});
+    std::function<void()> add;
+    if (board) add = [] {};
+    session.ViewToEsc(add);
+    ASSERT_EQ(session.screens.size(), 3u);
+    const Screen& before = session.screens[0];
+    const Screen& help = session.screens[1];
+    std::string shown;
+    for (int y = 1; y <= 25; ++y) shown += RowText(help, y) + "\n";
+    for (const char* key : {"Keys of the viewer", "\x18 \x19", "PgUp PgDn", "Home", "End", "/",
+                            "n N", "E ", "F1", "Esc"}) {
+      EXPECT_NE(shown.find(key), std::string::npos) << key << "\n" << ScreenDump(help);
+    }
+    EXPECT_EQ(shown.find("add a post") != std::string::npos, board);
+    // The key help of row 25 stays as it is.
+    EXPECT_EQ(RowText(help, 25), RowText(before, 25));
+    for (int y = 1; y <= 25; ++y) EXPECT_EQ(RowText(session.screens[2], y), RowText(before, y));
+  }
+}
+
+// --- Following the file -----------------------------------------------------------------
+
+// Rows 2-23 with `lines` shown from line `first`, as the viewer draws a page.
+std::vector<std::string> PageOf(const std::vector<std::string>& lines, int first) {
+  std::vector<std::string> rows(22);
+  const int n = static_cast<int>(lines.size());
+  if (n < 22) {
+    for (int k = 0; k < n; ++k) rows[k + 1] = lines[k];
+  } else {
+    for (int k = 0; k < 22; ++k) rows[k] = lines[first - 1 + k];
+  }
+  return rows;
+}
+
+std::vector<std::string> Numbered(int n, const std::string& word = "line") {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) lines.push_back(word + " " + std::to_string(i));
+  return lines;
+}
+
+void AppendBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
+}
+
+// The file changes while the sysop presses nothing for a second.
+TEST(TextViewerTest, FollowsTheFileWhileNoKeyComes) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    int lines;
+    std::string keys;
+    std::function<void(const TempDir&, const std::string&)> change;
+    std::vector<std::string> after;  // the lines of the file afterwards
+    int first;
+  };
+  const auto append = [](int from, int to) {
+    return [from, to](const TempDir&, const std::string& path) {
+      std::vector<std::string> more;
+      for (int i = from; i <= to; ++i) more.push_back(LineText(i));
+      AppendBytes(path, CrLfText(more));
+    };
+  };
+  const auto rewrite = [](std::vector<std::string> lines) {
+    return [lines](const TempDir& dir, const std::string& path) {
+      dir.WriteFile("NEW.TXT", CrLfText(lines));
+      fs::rename(dir.PathOf("NEW.TXT"), path);
+    };
+  };
+  const Case cases[] = {
+      {"appended, at the end: the new lines come in", 30, ">", append(31, 33), Numbered(33), 12},
+      {"appended, at the top: the top line stays", 30, "", append(31, 33), Numbered(33), 1},
+      {"appended, in the middle: the top line stays", 60, "n", append(61, 70), Numbered(70), 23},
+      {"appended to a short file, which was at its end", 5, "", append(6, 40), Numbered(40), 19},
+      {"appended many, at the end", 30, ">", append(31, 130), Numbered(130), 109},
+      {"replaced, in the middle: the top line stays", 60, "n", rewrite(Numbered(100, "new")),
+       Numbered(100, "new"), 23},
+      {"replaced, at the end: at the end again", 60, ">", rewrite(Numbered(100, "new")),
+       Numbered(100, "new"), 79},
+      {"rewritten shorter than the top line", 60, "n",
+       [](const TempDir& dir, const std::string&) {
+         dir.WriteFile("LOGNOW.TXT", CrLfText(Numbered(10, "short")));
+       },
+       Numbered(10, "short"), 1},
+      {"the last line finished", 30, ">",
+       [](const TempDir&, const std::string& path) {
+         // The file was written without its last line end.
+         AppendBytes(path, "+more\r\nline 31\r\n");
+       },
+       [] {
+         std::vector<std::string> l = Numbered(31);
+         l[29] += "+more";
+         return l;
+       }(),
+       10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string text = CrLfText(Numbered(c.lines));
+    if (std::string(c.name) == "the last line finished") text.resize(text.size() - 2);
+    const std::string path = dir.WriteFile("LOGNOW.TXT", text);
+    std::vector<Key> keys = Script(c.keys);
+    const std::size_t idle = keys.size();
+    Session session(path, keys);
+    session.term.Add(testing::Idle{1000});
+    const std::size_t escIndex = session.term.KeysLeft();
+    session.term.Add(kEsc);
+    Screen atEsc;
+    session.term.beforeKey = [&](std::size_t i, const Screen& s) {
+      if (i == idle) c.change(dir, path);
+      if (i == escIndex) atEsc = s;
+    };
+    session.app.View();
+    EXPECT_EQ(session.term.KeysLeft(), 0u);
+    EXPECT_EQ(WindowRows(atEsc), PageOf(c.after, c.first)) << ScreenDump(atEsc);
+    EXPECT_EQ(TrimRight(RowText(atEsc, 24, 63, 80)), "Lines: " + std::to_string(c.after.size()));
+  }
+}
+
+// Keys keep coming: the file is not looked at until a second goes by without one.
+TEST(TextViewerTest, NothingIsLookedAtWhileKeysCome) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("LOGNOW.TXT", NumberedFile(60));
+  Session session(path, Script("ddd"));
+  session.term.Add(testing::Idle{999});
+  session.term.Add(testing::kDown);
+  session.term.Add(testing::Idle{1000});
+  session.term.beforeKey = [&](std::size_t i, const Screen& s) {
+    if (i == 0) AppendBytes(path, CrLfText({"line 61"}));
+    session.screens.push_back(s);
+  };
+  session.term.Add(kEsc);
+  session.app.View();
+  ASSERT_EQ(session.screens.size(), 7u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(TrimRight(RowText(session.screens[i], 24, 63, 80)), "Lines: 60") << i;
+  }
+  EXPECT_EQ(TrimRight(RowText(session.screens[6], 24, 63, 80)), "Lines: 61");
+  // Every wait for a key lasts a second, the time between two looks.
+  for (int w : session.term.waits) EXPECT_EQ(w, 1000);
+}
+
+TEST(TextViewerTest, AFileRemovedWhileShownEndsTheViewer) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("LOGNOW.TXT", NumberedFile(30));
+  ScriptedTerminal term;
+  term.Add(testing::kDown);
+  term.Add(testing::Idle{1000});
+  term.Add(kEsc);
+  term.beforeKey = [&](std::size_t i, const Screen&) {
+    if (i == 1) std::filesystem::remove(path);
+  };
+  testing::ViewerStage app(term);
+  app.ViewFile = path;
+  app.View();
+  EXPECT_EQ(term.KeysLeft(), 1u) << "the viewer waited for a key";
+  for (int y = 2; y <= 23; ++y) EXPECT_EQ(TrimRight(RowText(app.kit.screen, y)), "") << y;
+  EXPECT_EQ(app.kit.console.WindowTop(), 1);
+  EXPECT_EQ(app.kit.console.WindowBottom(), 25);
+}
+
+// --- Big files --------------------------------------------------------------------------
+
+// A log of some 3.5 MB: more than three pieces of a read.
+std::string BigLog() {
+  std::string text;
+  for (int i = 1; text.size() < 3'500'000; ++i) text += LineText(i) + "\r\n";
+  return text;
+}
+
+int LinesOfText(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\r'));
+}
+
+std::vector<Screen> WithProgress(const std::vector<Screen>& screens) {
+  std::vector<Screen> out;
+  for (const Screen& s : screens)
+    if (RowText(s, 24, 1, 18) == "Reading the file: ") out.push_back(s);
+  return out;
+}
+
+TEST(TextViewerTest, ASlowOpeningShowsHowFarItHasGot) {
+  TempDir dir;
+  const std::string log = BigLog();
+  Session session(dir.WriteFile("LOGNOW.TXT", log), {});
+  // Each piece of the read takes 200 ms of the script's clock.
+  session.term.msPerWait = 200;
+  session.term.Add(testing::Idle{5000});
+  std::vector<Screen> presented;
+  session.term.onPresent = [&](const Screen& s) { presented.push_back(s); };
+  const Screen seen = session.ViewToEsc();
+  const std::vector<Screen> progress = WithProgress(presented);
+  ASSERT_EQ(progress.size(), 2u) << "at 400 and 600 ms";
+  EXPECT_EQ(TrimRight(RowText(progress[0], 24)), "Reading the file: 59% of 3 MB   (Esc stops)");
+  EXPECT_EQ(TrimRight(RowText(progress[1], 24)), "Reading the file: 89% of 3 MB   (Esc stops)");
+  EXPECT_EQ(FindOnRow(progress[0], 1, kTitle), 40 - static_cast<int>(kTitle.size()) / 2);
+  EXPECT_EQ(TrimRight(RowText(progress[0], 25)),
+            std::string(40 - kHelp.size() / 2 - 1, ' ') + kHelp);
+  EXPECT_EQ(TrimRight(RowText(seen, 24, 63, 80)), "Lines: " + std::to_string(LinesOfText(log)));
+  EXPECT_EQ(WindowRows(seen), ExpectedRows(100, 1));
+}
+
+TEST(TextViewerTest, EscStopsASlowOpeningAndKeysTypedMeanwhileActAfterIt) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("LOGNOW.TXT", BigLog());
+  {
+    ScriptedTerminal term({kEsc});
+    testing::ViewerStage app(term);
+    int counted = 0;
+    term.onPresent = [&](const Screen& s) { counted += FindOnRow(s, 24, "Lines:") != 0 ? 1 : 0; };
+    app.ViewFile = path;
+    app.View();
+    EXPECT_EQ(term.KeysLeft(), 0u);
+    EXPECT_EQ(counted, 0) << "the file was shown";
+    for (int y = 1; y <= 25; ++y) EXPECT_EQ(TrimRight(RowText(app.kit.screen, y)), "") << y;
+  }
+  {
+    Session session(path, Script("nd"));
+    session.term.Add(testing::Idle{3000});
+    const Screen seen = session.ViewToEsc();
+    EXPECT_EQ(WindowRows(seen), ExpectedRows(100, 24)) << ScreenDump(seen);
+  }
+}
+
+TEST(TextViewerTest, AFollowWithMuchToReadShowsItsProgressAndEscStopsIt) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("LOGNOW.TXT", NumberedFile(30));
+  ScriptedTerminal term;
+  term.msPerWait = 400;
+  term.Add(testing::Idle{1000});
+  term.Add(testing::Idle{1000});
+  term.Add(kEsc);
+  term.beforeKey = [&](std::size_t i, const Screen&) {
+    if (i == 0) {
+      dir.WriteFile("NEW.TXT", BigLog());
+      std::filesystem::rename(dir.PathOf("NEW.TXT"), path);
+    }
+  };
+  std::vector<Screen> presented;
+  term.onPresent = [&](const Screen& s) { presented.push_back(s); };
+  testing::ViewerStage app(term);
+  app.ViewFile = path;
+  app.View();
+  EXPECT_EQ(term.KeysLeft(), 0u);
+  EXPECT_FALSE(WithProgress(presented).empty());
+  // Esc left the viewer for the caller, as Esc always does.
+  for (int y = 1; y <= 25; ++y) EXPECT_EQ(TrimRight(RowText(app.kit.screen, y)), "") << y;
 }
 
 }  // namespace
