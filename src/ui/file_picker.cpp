@@ -113,39 +113,71 @@ struct Layout {
 
 class Picker {
  public:
-  Picker(Kit& kit, std::string_view dir, std::string_view mask)
-      : kit_(kit), opts_(kit.pickFile), dir_(dir), mask_(mask) {
+  Picker(Kit& kit, const PickFileOptions& options, std::string_view dir, std::string_view mask)
+      : kit_(kit), opts_(options), dir_(dir), mask_(mask) {
     longView_ = opts_.longView;
     sort_ = opts_.sort;
     descending_ = opts_.descending;
   }
 
-  std::string Run(int& code) {
-    kit_.PickFileLeft = false;
+  PickedFile Run(const PickFilePlace* from) {
+    PickedFile picked;
     try {
-      if (!Load(dir_)) {
-        code = kPickIoError;
-        return {};
+      if (!Start(from)) {
+        picked.code = kPickIoError;
+        return picked;
       }
       if (items_.empty() && !opts_.typedNameEntry) {
-        code = kPickNothing;
-        return {};
+        picked.code = kPickNothing;
+        return picked;
       }
       saved_ = kit_.screen;
       saved_->scrollHints.clear();
       kit_.HideCursor();
-      std::string result = Loop(code);
+      picked.path = Loop(picked.code);
       Finish();
-      return result;
+      picked.place = Place(picked);
+      return picked;
     } catch (const std::bad_alloc&) {
       if (started()) Finish();
-      code = kPickNoMemory;
-      return {};
+      picked.code = kPickNoMemory;
+      return picked;
     }
   }
 
  private:
   bool started() const { return saved_.has_value(); }
+
+  // The first listing: where `from` stood when there is one and its directory still reads.
+  bool Start(const PickFilePlace* from) {
+    if (from == nullptr) return Load(dir_);
+    longView_ = from->longView;
+    zoomed_ = from->zoomed;
+    sort_ = from->sort;
+    descending_ = from->descending;
+    if (from->dir.empty() || !Load(from->dir)) {
+      if (!Load(dir_)) return false;
+    }
+    for (int pos = 0; pos < count(); ++pos) {
+      if (ItemAt(pos).entry.name == from->barOn) {
+        bar_ = pos;
+        topRow_ = from->topRow;
+        break;
+      }
+    }
+    return true;
+  }
+
+  // Where the list stands, the bar on what was chosen when that is listed.
+  PickFilePlace Place(const PickedFile& picked) const {
+    PickFilePlace place{dir_, {}, topRow_, longView_, zoomed_, sort_, descending_};
+    if (count() > 0) place.barOn = ItemAt(bar_).entry.name;
+    if (picked.code == kPickChosen) {
+      for (int pos = 0; pos < count(); ++pos)
+        if (ItemAt(pos).entry.name == chosen_) place.barOn = chosen_;
+    }
+    return place;
+  }
 
   void Finish() {
     if (opts_.restoreScreen) {
@@ -553,13 +585,13 @@ class Picker {
 
   std::string Leave(int& code) {
     code = kPickLeft;
-    kit_.PickFileLeft = true;
     return {};
   }
 
   // The full path of a file of the list: as long as the host allows, never cut.
   std::string Chosen(std::string_view name, int& code) {
     code = kPickChosen;
+    chosen_ = name;
     return JoinPath(dir_, name);
   }
 
@@ -664,18 +696,15 @@ class Picker {
   FileSort sort_ = FileSort::kName;
   bool descending_ = false;
   std::optional<Screen> saved_;
+  std::string chosen_;  // the name chosen, as listed or as typed
 };
 
 }  // namespace
 
-std::string PickFile(Kit& kit, std::string_view dir, std::string_view mask, int& code) {
-  // The options live for one call only.
-  struct ResetOptions {
-    Kit& kit;
-    ~ResetOptions() { kit.pickFile = {}; }
-  } reset{kit};
-  Picker picker(kit, dir, mask);
-  return picker.Run(code);
+PickedFile PickFile(Kit& kit, const PickFileOptions& options, std::string_view dir,
+                    std::string_view mask, const PickFilePlace* from) {
+  Picker picker(kit, options, dir, mask);
+  return picker.Run(from);
 }
 
 }  // namespace inkpeek::ui

@@ -86,8 +86,6 @@ class Kit {
   ListSettings list;
   int ListCurrentItem = 1;
   int ListTopItem = 1;
-  PickFileOptions pickFile;
-  bool PickFileLeft = false;
   int shadowColour = 8;
   bool mouseEnabled = false;
 

@@ -1,5 +1,8 @@
 #include "viewer/file_choosers.h"
 
+#include <optional>
+#include <string>
+
 #include "host/files.h"
 #include "ui/background.h"
 #include "ui/file_picker.h"
@@ -8,8 +11,8 @@
 namespace inkpeek::viewer {
 namespace {
 
-void SetMailListOptions(ui::PickFileOptions& o) {
-  o = {};
+ui::PickFileOptions MailListOptions() {
+  ui::PickFileOptions o;
   o.left = 1;
   o.top = 1;
   o.rows = 10;
@@ -20,10 +23,11 @@ void SetMailListOptions(ui::PickFileOptions& o) {
   o.sort = ui::FileSort::kName;
   o.directories = false;
   o.typedNameEntry = false;
+  return o;
 }
 
-void SetAnyFileListOptions(ui::PickFileOptions& o) {
-  o = {};
+ui::PickFileOptions AnyFileListOptions() {
+  ui::PickFileOptions o;
   o.left = 13;
   o.top = 4;
   o.rows = 15;
@@ -34,24 +38,29 @@ void SetAnyFileListOptions(ui::PickFileOptions& o) {
   o.sort = ui::FileSort::kName;
   o.directories = true;
   o.typedNameEntry = true;
+  return o;
 }
 
-// Picks until the chosen file passes the size guard; the options are set before every call.
-int PickSizedFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
-                  void (*setOptions)(ui::PickFileOptions&), std::string& file) {
-  int code = 0;
+// Picks until the chosen file passes the size guard. The list comes back where it stood after
+// a refusal, and after a viewing on the next pass: in the directory the file was in, with the
+// bar on it.
+ui::PickedFile PickSizedFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
+                             const ui::PickFileOptions& options,
+                             std::optional<ui::PickFilePlace>& place) {
+  ui::PickedFile picked;
   do {
-    setOptions(kit.pickFile);
-    file = ui::PickFile(kit, session.CurrentGameDir, mask, code);
-  } while (!FileSizeOk(kit, file));
-  return code;
+    picked = ui::PickFile(kit, options, session.CurrentGameDir, mask, place ? &*place : nullptr);
+    if (picked.code == ui::kPickChosen || picked.code == ui::kPickLeft) place = picked.place;
+  } while (!FileSizeOk(kit, picked.path));
+  return picked;
 }
 
-// A pick that ended without a file and without Esc or F3 (no memory, nothing to list, an
-// unreadable directory) would end the same way at once on the next pass, so the chooser
-// goes back to the main menu instead of asking again.
-bool PassEndsChooser(const ui::Kit& kit, int code) {
-  return kit.PickFileLeft || (code != ui::kPickChosen && code != ui::kPickLeft);
+// Only a chosen file leads to another pass. Esc and F3 leave; a pick that ended without a file
+// and without them (no memory, nothing to list, an unreadable directory) would end the same
+// way at once on the next pass, so the chooser goes back to the main menu instead of asking
+// again.
+bool PassEndsChooser(int code) {
+  return code != ui::kPickChosen;
 }
 
 }  // namespace
@@ -66,34 +75,32 @@ bool FileSizeOk(ui::Kit& kit, std::string_view file) {
 
 void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
                     ViewerMemory& memory) {
+  std::optional<ui::PickFilePlace> place;
   for (;;) {
-    kit.PickFileLeft = false;
     if (!host::FileExists(config::GameFile(session, mask))) return;
     ui::PaintBackground(kit);
     kit.OpenWindow(20, 5, 73, 9, 15, 1, 6);
     kit.WriteAt(22, 6, 15, 1, "Select the Lord mail file that you wish to spy on!");
     kit.WriteBetween(21, 72, 8, 15, 1, "Use the spacebar for more file info.");
-    std::string file;
-    const int code = PickSizedFile(kit, session, mask, SetMailListOptions, file);
+    const ui::PickedFile picked = PickSizedFile(kit, session, mask, MailListOptions(), place);
     kit.CloseWindow();
-    kit.pickFile = {};
-    if (code == ui::kPickChosen) ViewTextFile(kit, file, session.config.EditorPath.view(), memory);
-    if (PassEndsChooser(kit, code)) return;
+    if (picked.code == ui::kPickChosen)
+      ViewTextFile(kit, picked.path, session.config.EditorPath.view(), memory);
+    if (PassEndsChooser(picked.code)) return;
   }
 }
 
 void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
                    ViewerMemory& memory) {
+  std::optional<ui::PickFilePlace> place;
   for (;;) {
-    kit.PickFileLeft = false;
     ui::PaintBackground(kit);
     kit.WriteCentred(2, 15, 1, "Press F1 for Help");
     kit.WriteCentred(23, 15, 1, "Warning! Things get hairy with big files!");
-    std::string file;
-    const int code = PickSizedFile(kit, session, mask, SetAnyFileListOptions, file);
-    kit.pickFile = {};
-    if (code == ui::kPickChosen) ViewTextFile(kit, file, session.config.EditorPath.view(), memory);
-    if (PassEndsChooser(kit, code)) return;
+    const ui::PickedFile picked = PickSizedFile(kit, session, mask, AnyFileListOptions(), place);
+    if (picked.code == ui::kPickChosen)
+      ViewTextFile(kit, picked.path, session.config.EditorPath.view(), memory);
+    if (PassEndsChooser(picked.code)) return;
   }
 }
 

@@ -311,9 +311,13 @@ TEST_F(FlowsTest, FileChoosersOpenFilesAndRefuseBigOnes) {
   s->SendKey(VTERM_KEY_ENTER);
   WaitForViewer(*s, "DIRT.TXT", dirt, 1);
   s->SendKey(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(s->WaitUntil(anyListShown)) << s->ScreenText();
+  // The list comes back with the bar on the file just viewed.
+  ASSERT_TRUE(s->WaitUntil([&] { return anyListShown() && BarOn(*s, "DIRT.TXT"); }))
+      << s->ScreenText();
 
   // Into NEWS/, where HARVEST.LOG is over the size limit.
+  s->SendKey(VTERM_KEY_HOME);
+  ASSERT_TRUE(s->WaitUntil([&] { return BarOn(*s, ".."); })) << s->ScreenText();
   MoveBarTo(*s, "NEWS");
   if (HasFatalFailure()) return;
   s->SendKey(VTERM_KEY_ENTER);
@@ -326,8 +330,9 @@ TEST_F(FlowsTest, FileChoosersOpenFilesAndRefuseBigOnes) {
   s->SendKey(VTERM_KEY_ENTER);
   ASSERT_TRUE(s->WaitForText("File is too big!  Slam any key!")) << s->ScreenText();
   s->SendKeys(" ");
-  ASSERT_TRUE(s->WaitUntil([&] { return s->FindRow("too big") == 0 && anyListShown(); }))
-      << "the list again after the refusal\n"
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return s->FindRow("too big") == 0 && s->FindRow("RIDGE.TXT") != 0 && BarOn(*s, "HARVEST.LOG");
+  })) << "the list again after the refusal, in NEWS/ with the bar on the file\n"
       << s->ScreenText();
   s->SendKey(VTERM_KEY_ESCAPE);
   WaitForMenu(*s, "View almost anything");

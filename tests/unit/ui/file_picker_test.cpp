@@ -97,13 +97,15 @@ class FilePickerTest : public ::testing::Test {
   }
 
   std::string Pick(const PickFileOptions& options, std::vector<Key> keys,
-                   std::string_view mask = "*.*") {
+                   std::string_view mask = "*.*", const PickFilePlace* from = nullptr) {
     term.Add(std::move(keys));
-    kit.pickFile = options;
-    return PickFile(kit, dir.path(), mask, code);
+    picked = PickFile(kit, options, dir.path(), mask, from);
+    code = picked.code;
+    return picked.path;
   }
 
   int code = -1;
+  PickedFile picked;
 };
 
 TEST_F(FilePickerTest, MailListShowsMatchingFilesInAnyCaseAndNoDirectories) {
@@ -119,7 +121,6 @@ TEST_F(FilePickerTest, MailListShowsMatchingFilesInAnyCaseAndNoDirectories) {
 
   EXPECT_EQ(code, kPickChosen);
   EXPECT_EQ(path, dir.PathOf("MAIL1.DAT"));
-  EXPECT_FALSE(kit.PickFileLeft);
   ASSERT_EQ(seen.size(), 3u);
   const Screen& s = seen[0];
   EXPECT_EQ(s.At(1, 1).ch, 218) << ScreenDump(s);
@@ -133,20 +134,62 @@ TEST_F(FilePickerTest, MailListShowsMatchingFilesInAnyCaseAndNoDirectories) {
   // A typed letter opens nothing here.
   for (int y = 1; y <= 25; ++y) EXPECT_EQ(FindOnRow(seen[1], y, "Enter filename"), 0);
   EXPECT_TRUE(RowHasAttr(seen[2], 3, 2, 15, Attr(15, 4)));
-  // The screen under the list is back, and the options are the defaults again.
+  // The screen under the list is back.
   EXPECT_EQ(ScreenDump(kit.screen), ScreenDump(before));
-  EXPECT_EQ(kit.pickFile.left, PickFileOptions{}.left);
-  EXPECT_EQ(kit.pickFile.longView, PickFileOptions{}.longView);
   EXPECT_EQ(kit.SavedWindows(), 0);
+}
+
+// A pick hands back where its list stood; a pick handed that place starts there.
+TEST_F(FilePickerTest, APickStartsWhereTheLastOneStood) {
+  for (int i = 0; i < 30; ++i) dir.WriteFile("SUB/F" + std::to_string(10 + i) + ".TXT", "f");
+  dir.WriteFile("TOP.TXT", "t");
+  // Into SUB, down the list past its first page, the size order, and F38.TXT chosen.
+  EXPECT_EQ(Pick(AnyOptions(), {kDown, kEnter, kPgDn, kPgDn, kUp, Alt('s'), kEnter}),
+            dir.path() + "/SUB/F38.TXT");
+  const PickFilePlace place = picked.place;
+  EXPECT_EQ(place.dir, dir.path() + "/SUB");
+  EXPECT_EQ(place.barOn, "F38.TXT");
+  EXPECT_EQ(place.sort, FileSort::kSize);
+  EXPECT_TRUE(place.longView);
+  const Screen& left = seen.back();
+
+  struct Case {
+    const char* name;
+    PickFilePlace from;
+    std::string bar;
+    std::string second;  // the second name listed
+  };
+  PickFilePlace gone = place;
+  gone.dir = dir.PathOf("GONE");
+  PickFilePlace renamed = place;
+  renamed.barOn = "NOPE.TXT";
+  const Case cases[] = {
+      {"as it was left", place, "F38.TXT", ""},
+      {"its directory gone: the directory handed in", gone, "..", "SUB"},
+      {"its entry gone: the first", renamed, "..", "F10.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    EXPECT_EQ(Pick(AnyOptions(), {kEsc}, "*.*", &c.from), "");
+    ASSERT_EQ(seen.size(), 1u);
+    const int row = BarRow(seen[0]);
+    ASSERT_NE(row, 0) << ScreenDump(seen[0]);
+    EXPECT_EQ(Trim(RowText(seen[0], row, kAnyX1 + 2, kAnyX1 + 26)), c.bar);
+    if (c.second.empty()) {
+      EXPECT_EQ(ScreenDump(seen[0]), ScreenDump(left));
+    } else {
+      ASSERT_GE(LongNames(seen[0]).size(), 2u);
+      EXPECT_EQ(LongNames(seen[0])[1], c.second);
+    }
+  }
 }
 
 TEST_F(FilePickerTest, EscAndF3LeaveWithCodeOne) {
   dir.WriteFile("A.TXT", "a");
   for (Key leave : {kEsc, F(3)}) {
-    kit.PickFileLeft = false;
     EXPECT_EQ(Pick(AnyOptions(), {kDown, leave}), "");
     EXPECT_EQ(code, kPickLeft);
-    EXPECT_TRUE(kit.PickFileLeft);
   }
   // Esc does nothing when the options say so; F3 still leaves.
   PickFileOptions o = MailOptions();
@@ -161,12 +204,10 @@ TEST_F(FilePickerTest, NothingToListAndUnreadableDirectory) {
   // No key is read: the script is empty and would throw.
   EXPECT_EQ(Pick(MailOptions(), {}, "MAIL*.DAT"), "");
   EXPECT_EQ(code, kPickNothing);
-  EXPECT_FALSE(kit.PickFileLeft);
 
-  kit.pickFile = AnyOptions();
-  EXPECT_EQ(PickFile(kit, dir.PathOf("missing"), "*.*", code), "");
-  EXPECT_EQ(code, kPickIoError);
-  EXPECT_EQ(kit.pickFile.rows, PickFileOptions{}.rows);
+  const PickedFile missing = PickFile(kit, AnyOptions(), dir.PathOf("missing"), "*.*");
+  EXPECT_EQ(missing.path, "");
+  EXPECT_EQ(missing.code, kPickIoError);
   EXPECT_TRUE(seen.empty());
 }
 

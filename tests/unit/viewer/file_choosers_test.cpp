@@ -51,6 +51,24 @@ std::vector<std::string> AnyNames(const Screen& s) {
   return out;
 }
 
+// The name under the bar (white on red) in either list, or empty.
+std::string BarIn(const Screen& s, int y1, int y2, int x1, int x2) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      if (s.At(x, y).attr == Attr(15, 4) && s.At(x + 1, y).attr == Attr(15, 4)) {
+        int end = x;
+        while (end < x2 && s.At(end + 1, y).attr == Attr(15, 4)) ++end;
+        return Trim(RowText(s, y, x, end));
+      }
+  return {};
+}
+std::string MailBar(const Screen& s) {
+  return BarIn(s, 2, 11, 2, 15);
+}
+std::string AnyBar(const Screen& s) {
+  return Trim(BarIn(s, 5, 19, 14, 69).substr(0, 25));
+}
+
 class ChooserTest : public ::testing::Test {
  protected:
   TempDir game;
@@ -97,7 +115,6 @@ TEST_F(ChooserTest, MailListHeaderAndOnlyMailFiles) {
   // Typed letters change nothing.
   EXPECT_EQ(ScreenDump(seen[1]), ScreenDump(s));
   EXPECT_EQ(ScreenDump(seen[2]), ScreenDump(s));
-  EXPECT_TRUE(app.kit.PickFileLeft);
   EXPECT_EQ(app.kit.SavedWindows(), 0);
 }
 
@@ -115,7 +132,6 @@ TEST_F(ChooserTest, AnyFileListHeader) {
   EXPECT_EQ(AnyNames(s), (std::vector<std::string>{"..", "DIRT.TXT"}));
   EXPECT_EQ(RowText(s, 6, 41, 49), "        4");  // the long view: the size column
   EXPECT_EQ(Trim(RowText(s, 5, 41, 49)), "<DIR>");
-  EXPECT_TRUE(app.kit.PickFileLeft);
 }
 
 TEST_F(ChooserTest, EscAndF3LeaveEitherListWithoutViewing) {
@@ -125,14 +141,11 @@ TEST_F(ChooserTest, EscAndF3LeaveEitherListWithoutViewing) {
     RunMail({leave});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(IsMailList(seen[0]));
-    EXPECT_TRUE(app.kit.PickFileLeft);
     seen.clear();
     RunAny({leave});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(IsAnyList(seen[0]));
-    EXPECT_TRUE(app.kit.PickFileLeft);
   }
-  EXPECT_EQ(app.kit.pickFile.left, ui::PickFileOptions{}.left);
 }
 
 TEST_F(ChooserTest, SizeGuardAtTheLimit) {
@@ -172,7 +185,7 @@ TEST_F(ChooserTest, AnyFileListEntersASubdirectoryAndComesBack) {
       kEnter,
       kDown,
       kEnter,  // into SUB and view INNER.TXT
-      kEsc,    // the viewer: the list comes back at the game directory
+      kEsc,    // the viewer: the list comes back in SUB, where the file is
       kEsc,
   });
   ASSERT_EQ(seen.size(), 10u);
@@ -182,7 +195,61 @@ TEST_F(ChooserTest, AnyFileListEntersASubdirectoryAndComesBack) {
   EXPECT_EQ(AnyNames(seen[4]), AnyNames(seen[2]));
   EXPECT_EQ(AnyNames(seen[5]), AnyNames(seen[0]));
   EXPECT_TRUE(IsViewerOf(seen[8], Path("SUB/INNER.TXT"))) << ScreenDump(seen[8]);
-  EXPECT_EQ(AnyNames(seen[9]), AnyNames(seen[0]));
+  EXPECT_EQ(AnyNames(seen[9]), AnyNames(seen[2]));
+  EXPECT_EQ(AnyBar(seen[9]), "INNER.TXT");
+}
+
+// After a file is viewed or refused as too big, its list comes back as the sysop left it: in
+// the directory it was in, the bar on the file, the rows scrolled as they were, in the view
+// and the order chosen. A new run of the chooser starts at the top of the game directory.
+TEST_F(ChooserTest, BothListsComeBackWithTheBarOnTheFile) {
+  for (int i = 0; i < 4; ++i) game.WriteFile("MAIL" + std::to_string(i) + ".DAT", "mail");
+  game.WriteFile("MAIL9.DAT", std::string(kMaxViewSize + 1, 'b'));
+  RunMail({kDown, kDown, kEnter, kEsc, kEnd, kEnter, Key{'k', 0}, kEsc});
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_TRUE(IsViewerOf(seen[3], Path("MAIL2.DAT"))) << ScreenDump(seen[3]);
+  EXPECT_EQ(MailBar(seen[4]), "MAIL2.DAT") << ScreenDump(seen[4]);
+  EXPECT_TRUE(IsTooBig(seen[6]));
+  EXPECT_EQ(MailBar(seen[7]), "MAIL9.DAT") << ScreenDump(seen[7]);
+
+  seen.clear();
+  for (int i = 0; i < 30; ++i) game.WriteFile("SUB/F" + std::to_string(10 + i) + ".TXT", "f");
+  game.WriteFile("SUB/BIG.TXT", std::string(kMaxViewSize + 1, 'b'));
+  RunAny({kDown, kEnter,         // into SUB
+          Key{' ', 0},           // the short view, four names a row
+          Alt('r'),              // the other way round
+          kPgDn, kLeft, kEnter,  // the last entry, then the one before: F10.TXT
+          kEsc,                  // the viewer
+          kEnd, kEnter, kEsc,    // BIG.TXT, too big
+          kEsc});
+  ASSERT_EQ(seen.size(), 12u);
+  const Screen& before = seen[6];
+  EXPECT_TRUE(IsViewerOf(seen[7], Path("SUB/F10.TXT"))) << ScreenDump(seen[7]);
+  EXPECT_EQ(BarIn(before, 5, 19, 14, 69), "F10.TXT");
+  EXPECT_EQ(ScreenDump(seen[8]), ScreenDump(before));
+  EXPECT_EQ(BarIn(seen[8], 5, 19, 14, 69), "F10.TXT");
+  EXPECT_TRUE(IsTooBig(seen[10]));
+  EXPECT_EQ(BarIn(seen[11], 5, 19, 14, 69), "BIG.TXT") << ScreenDump(seen[11]);
+  EXPECT_EQ(FindOnRow(seen[11], 5, "..\\"), 15) << "still the short view, in SUB";
+
+  seen.clear();
+  RunAny({kEsc});
+  EXPECT_EQ(AnyBar(seen[0]), "..");
+  ASSERT_GE(AnyNames(seen[0]).size(), 2u);
+  EXPECT_EQ(AnyNames(seen[0])[1], "SUB");
+}
+
+TEST_F(ChooserTest, AListWhoseDirectoryWentComesBackInTheGameDirectory) {
+  game.WriteFile("DIRT.TXT", "dirt");
+  game.WriteFile("SUB/INNER.TXT", "inner");
+  term.beforeKey = [&](std::size_t i, const Screen& s) {
+    seen.push_back(s);
+    if (i == 4) std::filesystem::remove_all(game.PathOf("SUB"));
+  };
+  RunAny({kDown, kEnter, kDown, kEnter, kEsc, kEsc});
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_TRUE(IsViewerOf(seen[4], Path("SUB/INNER.TXT")));
+  EXPECT_EQ(AnyNames(seen[5]), (std::vector<std::string>{"..", "DIRT.TXT"}));
 }
 
 TEST_F(ChooserTest, TypedNamesGoToTheViewer) {
@@ -231,7 +298,6 @@ TEST_F(ChooserTest, LastMailFileDeletedWhileViewedEndsTheChooser) {
   RunMail({kEnter, kEsc});
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_TRUE(IsViewerOf(seen[1], Path("MAIL0.DAT"))) << ScreenDump(seen[1]);
-  EXPECT_FALSE(app.kit.PickFileLeft);
 }
 
 TEST_F(ChooserTest, NoMailFileOrUnreadableDirectoryEndsWithoutAKey) {
