@@ -197,7 +197,10 @@ ScreenWriter::Pen ScreenWriter::MakePen(std::uint8_t attr) const {
       break;
     case ColourMode::kNone:
       p.bold = canReset && (fg & 0x08) != 0 && !caps_.bold.empty();
-      p.rev = canReset && bg != 0 && !caps_.rev.empty();
+      // Two grounds are all there is: the program's own, black or blue, shows plain, and every
+      // other (the red of the menu's and the lists' bars and of a warning, the grey of a field)
+      // in reverse video, so that the choice stands out.
+      p.rev = canReset && bg != 0 && bg != 1 && !caps_.rev.empty();
       break;
   }
   return p;

@@ -288,8 +288,8 @@ class Looks {
     const bool blink = blink_ && (want.attr & 0x80) != 0;
     if (mode_ == ColourMode::kNone) {
       if (Index(got.fg) != -1 || Index(got.bg) != -1) return "colour on a mono terminal";
-      // Any background but black shows as reverse video.
-      if ((got.attrs.reverse != 0) != (rev_ && bg != 0)) return "reverse video";
+      // Any background but black and blue shows as reverse video.
+      if ((got.attrs.reverse != 0) != (rev_ && bg != 0 && bg != 1)) return "reverse video";
       if (blank) return {};
       if ((got.attrs.bold != 0) != (bold_ && (fg & 0x08) != 0)) return "bold";
       if ((got.attrs.blink != 0) != blink) return "blink";

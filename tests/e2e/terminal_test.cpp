@@ -138,23 +138,69 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalLookTest,
                            return name;
                          });
 
+// The row in reverse video within columns x1..x2 (every cell of the run from x1 on), or 0.
+int ReverseRow(const PtySession& s, int x1, int x2) {
+  for (int y = 1; y <= 25; ++y) {
+    bool all = true;
+    for (int x = x1; x <= x2 && all; ++x) all = s.ColoursAt(x, y).reverse;
+    if (all) return y;
+  }
+  return 0;
+}
+
 TEST_F(TerminalTest, WithoutColoursEveryTextStillShows) {
   auto s = Start(80, 25, {"TERM=xterm-mono"});
   WaitForMenu(*s, false);
   EXPECT_EQ(s->CharAt(1, 1), kShade);
+  EXPECT_FALSE(s->ColoursAt(1, 1).reverse) << "the background is plain";
   EXPECT_NE(s->FindRow(kFirstItem), 0);
-  // The bar stands out by brightness; the bar row is the one in bold.
+  // The bar stands out in reverse video (and bright); the other items are plain.
   int row = s->FindRow(kFirstItem);
   int col = static_cast<int>(s->RowCodePoints(row).find(U"View")) + 1;
   EXPECT_TRUE(s->ColoursAt(col, row).bold);
+  EXPECT_TRUE(s->ColoursAt(col, row).reverse);
   int quitRow = s->FindRow(kQuitItem);
   int quitCol = static_cast<int>(s->RowCodePoints(quitRow).find(U"Quit")) + 1;
   EXPECT_FALSE(s->ColoursAt(quitCol, quitRow).bold);
+  EXPECT_FALSE(s->ColoursAt(quitCol, quitRow).reverse);
   s->SendKey(VTERM_KEY_ESCAPE);
-  ASSERT_TRUE(s->WaitUntil([&] { return s->ColoursAt(quitCol, quitRow).bold; })) << s->ScreenText();
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return s->ColoursAt(quitCol, quitRow).reverse && !s->ColoursAt(col, row).reverse;
+  })) << s->ScreenText();
   s->SendKey(VTERM_KEY_ENTER);
   EXPECT_EQ(s->WaitExit(), 0);
   ExpectRestored(*s);
+}
+
+// On a terminal of fewer than eight colours, the lists' bars are in reverse video too: the
+// roster's and the file list's, each on one row of its box.
+TEST_F(TerminalTest, WithoutColoursTheListBarsShowInReverseVideo) {
+  for (const char* term : {"TERM=xterm-mono", "TERM=vt100"}) {
+    SCOPED_TRACE(term);
+    auto s = Start(80, 25, {term});
+    WaitForMenu(*s, false);
+    s->SendKeys("B");  // the roster by handle
+    ASSERT_TRUE(s->WaitForText("Press F3 to exit!")) << s->ScreenText();
+    const int rosterBar = ReverseRow(*s, 32, 40);
+    EXPECT_NE(rosterBar, 0) << s->ScreenText();
+    s->SendKey(VTERM_KEY_DOWN);
+    ASSERT_TRUE(s->WaitUntil([&] { return ReverseRow(*s, 32, 40) == rosterBar + 1; }))
+        << s->ScreenText();
+    s->SendKey(static_cast<VTermKey>(VTERM_KEY_FUNCTION(3)));
+    WaitForMenu(*s, false);
+    s->SendKeys("I");  // every file of the game
+    ASSERT_TRUE(s->WaitForText("Warning! Things get hairy with big files!")) << s->ScreenText();
+    ASSERT_TRUE(s->WaitUntil([&] { return ReverseRow(*s, 14, 69) == 5; })) << s->ScreenText();
+    s->SendKey(VTERM_KEY_DOWN);
+    ASSERT_TRUE(s->WaitUntil([&] { return ReverseRow(*s, 14, 69) == 6; })) << s->ScreenText();
+    // Only the bar: the rest of the box is plain.
+    EXPECT_FALSE(s->ColoursAt(20, 5).reverse);
+    s->SendKey(VTERM_KEY_ESCAPE);
+    WaitForMenu(*s, false);
+    s->SendKey(VTERM_KEY_ESCAPE);
+    s->SendKey(VTERM_KEY_ENTER);
+    EXPECT_EQ(s->WaitExit(), 0);
+  }
 }
 
 // Without a UTF-8 locale every cell goes out as printable ASCII: shades and blocks as '#'.
