@@ -1,6 +1,8 @@
 // Whole flows through the real program on the demo games, as a sysop would go through them in
 // a terminal: from the main menu into the viewer, the pickers and the poster and back.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -336,6 +338,59 @@ TEST_F(FlowsTest, FileChoosersOpenFilesAndRefuseBigOnes) {
       << s->ScreenText();
   s->SendKey(VTERM_KEY_ESCAPE);
   WaitForMenu(*s, "View almost anything");
+  QuitFromMenu(*s);
+}
+
+// The daily log shown while the game goes on: another process appends a line now and then.
+// At the end of the log the sysop sees them come in and the count follow; elsewhere the top
+// line stays where it is.
+TEST_F(FlowsTest, TheViewerFollowsALogAnotherProcessAppendsTo) {
+  const std::string path = GameFilePath("LOGNOW.TXT");
+  std::vector<std::string> log = GameLines("LOGNOW.TXT");
+  ASSERT_GT(log.size(), static_cast<std::size_t>(kTextRows));
+  const auto lastTop = [&] { return static_cast<int>(log.size()) - kTextRows + 1; };
+  auto s = Start();
+  WaitForMenu(*s, "View mail by raw mail##.dat");
+  s->SendKeys("E");
+  WaitForViewer(*s, "LOGNOW.TXT", log, 1);
+  s->SendKey(VTERM_KEY_END);
+  WaitForViewer(*s, "LOGNOW.TXT", log, lastTop());
+
+  // The game: a few lines, a third of a second apart, each in one write as a log is written.
+  const auto appendLines = [&](int first, int count) {
+    std::vector<std::string> lines;
+    for (int i = first; i < first + count; ++i)
+      lines.push_back("  `2Quillane `0joined the realm on day " + std::to_string(i) + ".");
+    const pid_t game = fork();
+    if (game == 0) {
+      for (const std::string& line : lines) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << line << "\r\n" << std::flush;
+        usleep(300000);
+      }
+      _exit(0);
+    }
+    EXPECT_GT(game, 0);
+    log.insert(log.end(), lines.begin(), lines.end());
+    return game;
+  };
+  const auto finish = [](pid_t game) {
+    int status = 0;
+    EXPECT_EQ(waitpid(game, &status, 0), game);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+
+  pid_t game = appendLines(1, 5);
+  WaitForViewer(*s, "LOGNOW.TXT", log, lastTop());
+  finish(game);
+
+  s->SendKey(VTERM_KEY_HOME);
+  WaitForViewer(*s, "LOGNOW.TXT", log, 1);
+  game = appendLines(6, 3);
+  WaitForViewer(*s, "LOGNOW.TXT", log, 1);
+  finish(game);
+
+  s->SendKey(VTERM_KEY_ESCAPE);
+  WaitForMenu(*s, "View Daily Happenings (lognow.txt)");
   QuitFromMenu(*s);
 }
 
