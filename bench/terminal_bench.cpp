@@ -132,6 +132,8 @@ bool gDump = false;
 std::string gProgram = INKPEEK_BINARY;
 // With --scroll-only: the 500-line log alone, for a quick look at the bytes.
 bool gScrollOnly = false;
+// With --big-only: the 5 MB log alone.
+bool gBigOnly = false;
 
 void DumpPress(PtySession& s, const char* what, const std::function<void(PtySession&)>& send) {
   if (!gDump) return;
@@ -530,10 +532,22 @@ void ScrollLog(const GameDir& small, const std::vector<std::string>& log) {
   table.Print();
 }
 
-// A 5 MB daily log: opening it and moving in it, and what holding it costs.
+// A name that the 5 MB log holds on its last line only, in capitals as the game writes it.
+const std::string kLastLineName = "Quillane";
+
+// Types the search text and waits for it to be shown, then measures Enter.
+Answer SearchFor(PtySession& s, char prompt, const std::string& text) {
+  Press(s, [prompt](PtySession& p) { p.SendKeys(std::string(1, prompt)); });
+  Press(s, [&text](PtySession& p) { p.SendKeys(text); });
+  return Press(s, [](PtySession& p) { p.SendKey(VTERM_KEY_ENTER); });
+}
+
+// A 5 MB daily log: opening it, moving in it, its end and a search from its first line for a
+// name on its last, and what holding it costs.
 void BigLog() {
   std::fprintf(stderr, "5 MB log...\n");
-  const std::vector<std::string> bigLog = MakeLogLinesOfSize(5 * 1024 * 1024);
+  std::vector<std::string> bigLog = MakeLogLinesOfSize(5 * 1024 * 1024);
+  bigLog.push_back("  `2" + kLastLineName + " `0found the `4Red Dragon's`0 lair at last.");
   GameDir big;
   WriteFile(big.Game() + "/LOGNOW.TXT", GameText(bigLog));
   const std::string bigAnsi = WriteFile(big.root.Path() + "/lognow.ans", AnsiText(bigLog));
@@ -541,15 +555,22 @@ void BigLog() {
   Series down;
   Series page;
   Memory peak;
+  Answer end;
+  Answer search;
   {
     ProgramRun run = StartProgram(big);
     NoteMenu(run);
     if (run.menuMs) {
-      open = OpenFromMenu(*run.session, 'E', "Lines:");
-      down = PressSeveral(*run.session, kLineSteps, Down);
-      page = PressSeveral(*run.session, kPageSteps, PageDown);
+      PtySession& s = *run.session;
+      open = OpenFromMenu(s, 'E', "Lines:");
+      down = PressSeveral(s, kLineSteps, Down);
+      page = PressSeveral(s, kPageSteps, PageDown);
+      end = Press(s, [](PtySession& p) { p.SendKey(VTERM_KEY_END); });
+      Press(s, [](PtySession& p) { p.SendKey(VTERM_KEY_HOME); });
+      search = SearchFor(s, '/', kLastLineName);
+      if (s.FindRow(kLastLineName) == 0) search = Answer{};  // it did not find the line
       peak = PeakMemoryKb();
-      QuitProgram(*run.session, 1);
+      QuitProgram(s, 1);
     }
   }
   LessRun less = StartLess(bigAnsi);
@@ -557,14 +578,19 @@ void BigLog() {
   Series lessPage;
   Memory lessPeak;
   Answer lessEnd;
+  Answer lessSearch;
   Memory lessEndPeak;
   if (less.session->Started()) {
-    lessDown = PressSeveral(*less.session, kLineSteps, kLessLetters.down);
-    lessPage = PressSeveral(*less.session, kPageSteps, kLessLetters.pageDown);
+    PtySession& s = *less.session;
+    lessDown = PressSeveral(s, kLineSteps, kLessLetters.down);
+    lessPage = PressSeveral(s, kPageSteps, kLessLetters.pageDown);
     lessPeak = PeakMemoryKb();
-    lessEnd = Press(*less.session, [](PtySession& p) { p.SendKeys("G"); });
+    lessEnd = Press(s, [](PtySession& p) { p.SendKeys("G"); });
+    Press(s, [](PtySession& p) { p.SendKeys("g"); });
+    lessSearch = SearchFor(s, '/', kLastLineName);
+    if (s.FindRow(kLastLineName) == 0) lessSearch = Answer{};
     lessEndPeak = PeakMemoryKb();
-    QuitLess(*less.session);
+    QuitLess(s);
   }
 
   std::printf("5 MB daily log (%zu lines, %zu bytes)\n", bigLog.size(), GameText(bigLog).size());
@@ -574,8 +600,10 @@ void BigLog() {
   table.Add({"time per page down", PerKeyMs(page), PerKeyMs(lessPage)});
   table.Add({"bytes per line down", PerKey(down), PerKey(lessDown)});
   table.Add({"peak memory: VmHWM (own: RssAnon)", Kb(peak), Kb(lessPeak)});
-  table.Add({"less only: G to the end, time", "-", Ms(lessEnd)});
-  table.Add({"less only: peak memory after G", "-", Kb(lessEndPeak)});
+  table.Add({"End / G: to the last page, time", Ms(end), Ms(lessEnd)});
+  table.Add({"search from the first line for the name on the last (" + kLastLineName + "), time",
+             Ms(search), Ms(lessSearch)});
+  table.Add({"peak memory after both", Kb(peak), Kb(lessEndPeak)});
   table.Print();
 }
 
@@ -649,9 +677,13 @@ int Run(int startRuns) {
 
   std::vector<double> titles;
   std::vector<double> lessFirsts;
-  if (!gScrollOnly) {
+  if (!gScrollOnly && !gBigOnly) {
     std::fprintf(stderr, "start-up, %d runs each...\n", startRuns);
     StartUpRuns(startRuns, small, ansiFile, titles, lessFirsts);
+  }
+  if (gBigOnly) {
+    BigLog();
+    return 0;
   }
   ScrollLog(small, log);
   if (gScrollOnly) return 0;
@@ -680,15 +712,18 @@ int main(int argc, char** argv) {
       inkpeek::bench::gDump = true;
     } else if (arg == "--scroll-only") {
       inkpeek::bench::gScrollOnly = true;
+    } else if (arg == "--big-only") {
+      inkpeek::bench::gBigOnly = true;
     } else if (arg == "--program" && i + 1 < argc) {
       inkpeek::bench::gProgram = argv[++i];
     } else if (arg == "--runs" && i + 1 < argc) {
       startRuns = std::max(1, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--dump] [--scroll-only] [--program PATH] [--runs N]\n"
+                   "usage: %s [--dump] [--scroll-only] [--big-only] [--program PATH] [--runs N]\n"
                    "  --dump         also print the bytes of one press of each key\n"
                    "  --scroll-only  only the 500-line log\n"
+                   "  --big-only     only the 5 MB log\n"
                    "  --program      the inkpeek binary to measure (default: this build's)\n"
                    "  --runs         start-up runs of each program (default 10)\n",
                    argv[0]);

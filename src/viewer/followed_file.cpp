@@ -35,7 +35,13 @@ bool FollowedFile::ReadOn(Held& held, std::uint64_t offset, std::uint64_t total,
                           const Between& between) {
   for (;;) {
     if (held.text.Full()) return true;
-    const std::span<char> room = held.text.Room(kPiece);
+    // Up to the size expected and one byte past it, which finds the end without moving the
+    // text to a bigger buffer; a file that grew past it is read on a piece at a time.
+    const std::size_t want =
+        offset <= total
+            ? static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, total - offset + 1))
+            : kPiece;
+    const std::span<char> room = held.text.Room(want);
     const std::size_t got = held.reader->ReadAt(offset, room.data(), room.size());
     held.text.Commit(got);
     offset += got;
@@ -59,7 +65,7 @@ std::unique_ptr<FollowedFile::Held> FollowedFile::ReadWhole(const Between& betwe
     auto held = std::unique_ptr<Held>(
         new Held{std::make_unique<host::FileReader>(name_), host::TextLineIndex(maxLine_), {}});
     const host::FileStamp before = held->reader->Stamp();
-    held->text.Reserve(static_cast<std::size_t>(std::max<std::int64_t>(before.size, 0)));
+    held->text.Reserve(static_cast<std::size_t>(std::max<std::int64_t>(before.size, 0)) + 1);
     if (!ReadOn(*held, 0, static_cast<std::uint64_t>(std::max<std::int64_t>(before.size, 0)),
                 between)) {
       return nullptr;

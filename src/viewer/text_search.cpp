@@ -28,21 +28,22 @@ char Lower(char c) {
 LineSearch::LineSearch(std::string_view text) {
   text_.reserve(text.size());
   for (char c : text) text_ += Lower(c);
-  shown_.reserve(kTextMax);
+  shown_.resize(kTextMax);
 }
 
 std::string_view LineSearch::Shown(std::string_view line) const {
   line = line.substr(0, kTextMax);
-  shown_.clear();
+  char* out = shown_.data();
+  std::size_t n = 0;
   // A backtick goes with the character after it, as StripColourCodes has it.
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == kBacktick) {
       ++i;
       continue;
     }
-    shown_ += Lower(line[i]);
+    out[n++] = Lower(line[i]);
   }
-  return shown_;
+  return std::string_view(out, n);
 }
 
 bool LineSearch::Matches(std::string_view line) const {
