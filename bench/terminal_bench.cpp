@@ -532,14 +532,25 @@ void ScrollLog(const GameDir& small, const std::vector<std::string>& log) {
   table.Print();
 }
 
-// A name that the 5 MB log holds on its last line only, in capitals as the game writes it.
+// A name that the 5 MB log holds on its last line only, in capitals as the game writes it, and
+// the rest of that line, which shows when the search has found it.
 const std::string kLastLineName = "Quillane";
+const std::string kLastLineRest = "lair at last";
 
-// Types the search text and waits for it to be shown, then measures Enter.
-Answer SearchFor(PtySession& s, char prompt, const std::string& text) {
+// Types the search text, then measures Enter: the time until `found` is on the screen (a
+// search may go quiet for longer than a screen counts as settled), and the bytes until the
+// screen settles.
+Answer SearchFor(PtySession& s, char prompt, const std::string& text, const std::string& found) {
   Press(s, [prompt](PtySession& p) { p.SendKeys(std::string(1, prompt)); });
   Press(s, [&text](PtySession& p) { p.SendKeys(text); });
-  return Press(s, [](PtySession& p) { p.SendKey(VTERM_KEY_ENTER); });
+  AwaitQuiet(s, Clock::now(), s.BytesReceived(), 0);
+  const std::size_t before = s.BytesReceived();
+  const Clock::time_point sent = Clock::now();
+  s.SendKey(VTERM_KEY_ENTER);
+  if (!s.WaitUntil([&] { return s.FindRow(found) != 0; }, 20000)) return Answer{};
+  const double shownMs = MsBetween(sent, Clock::now());
+  const Answer settled = AwaitQuiet(s, sent, before);
+  return Answer{settled.bytes, shownMs, true};
 }
 
 // A 5 MB daily log: opening it, moving in it, its end and a search from its first line for a
@@ -567,8 +578,7 @@ void BigLog() {
       page = PressSeveral(s, kPageSteps, PageDown);
       end = Press(s, [](PtySession& p) { p.SendKey(VTERM_KEY_END); });
       Press(s, [](PtySession& p) { p.SendKey(VTERM_KEY_HOME); });
-      search = SearchFor(s, '/', kLastLineName);
-      if (s.FindRow(kLastLineName) == 0) search = Answer{};  // it did not find the line
+      search = SearchFor(s, '/', kLastLineName, kLastLineRest);
       peak = PeakMemoryKb();
       QuitProgram(s, 1);
     }
@@ -587,8 +597,7 @@ void BigLog() {
     lessPeak = PeakMemoryKb();
     lessEnd = Press(s, [](PtySession& p) { p.SendKeys("G"); });
     Press(s, [](PtySession& p) { p.SendKeys("g"); });
-    lessSearch = SearchFor(s, '/', kLastLineName);
-    if (s.FindRow(kLastLineName) == 0) lessSearch = Answer{};
+    lessSearch = SearchFor(s, '/', kLastLineName, kLastLineRest);
     lessEndPeak = PeakMemoryKb();
     QuitLess(s);
   }

@@ -56,8 +56,9 @@ std::span<char> TextLineIndex::Room(std::size_t bytes) {
 }
 
 void TextLineIndex::Commit(std::size_t bytes) {
-  text_.data.resize(std::min(scanned_ + bytes, text_.data.size()));
-  Scan();
+  const std::size_t held = scanned_;
+  text_.data.resize(std::min(held + bytes, text_.data.size()));
+  Scan(text_.data.data() + held, text_.data.size() - held);
 }
 
 std::size_t TextLineIndex::Append(std::string_view bytes) {
@@ -67,18 +68,34 @@ std::size_t TextLineIndex::Append(std::string_view bytes) {
   return room.size();
 }
 
+void TextLineIndex::IndexOnly(std::string_view bytes) {
+  Scan(bytes.data(), std::min(bytes.size(), kMaxIndexedText - scanned_));
+}
+
+std::span<char> TextLineIndex::FillRoom(std::size_t bytes) {
+  fillFrom_ = std::min(fillFrom_, text_.data.size());
+  bytes = std::min(bytes, scanned_ - fillFrom_);
+  text_.data.resize(fillFrom_ + bytes);
+  return std::span<char>(text_.data.data() + fillFrom_, bytes);
+}
+
+void TextLineIndex::Fill(std::size_t bytes) {
+  fillFrom_ = std::min(fillFrom_ + bytes, text_.data.size());
+  text_.data.resize(fillFrom_);
+}
+
 // The DOS text rules, kept here only: Ctrl-Z ends the text, a line ends at CR and one LF right
 // after it is skipped, a lone LF is an ordinary character, a line keeps its first `maxLine`
 // bytes, a last line without an end is still a line.
-void TextLineIndex::Scan() {
-  const char* data = text_.data.data();
-  std::size_t end = text_.data.size();
-  if (ended_ || scanned_ >= end) {
-    scanned_ = end;
-    return;
-  }
-  if (const void* z = std::memchr(data + scanned_, kCtrlZ, end - scanned_)) {
-    end = static_cast<std::size_t>(static_cast<const char*>(z) - data);
+void TextLineIndex::Scan(const char* bytes, std::size_t size) {
+  const std::size_t base = scanned_;
+  scanned_ += size;
+  if (ended_ || size == 0) return;
+  // Places are counted in the whole text; `at` reads a byte of this piece by its place.
+  const auto at = [bytes, base](std::size_t place) { return bytes[place - base]; };
+  std::size_t end = base + size;
+  if (const void* z = std::memchr(bytes, kCtrlZ, size)) {
+    end = base + static_cast<std::size_t>(static_cast<const char*>(z) - bytes);
     ended_ = true;
   }
   auto& spans = text_.spans;
@@ -89,23 +106,23 @@ void TextLineIndex::Scan() {
     const std::size_t length = std::min(to - from, maxLine_);
     spans.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(length));
   };
-  std::size_t from = scanned_;
+  std::size_t from = base;
   if (afterCr_ && from < end) {
-    if (data[from] == kLf) lineStart_ = ++from;
+    if (at(from) == kLf) lineStart_ = ++from;
     afterCr_ = false;
   }
-  ForEachLineEnd(data, from, end, [&](std::size_t at) {
-    addLine(lineStart_, at);
-    lineStart_ = at + 1;
-    if (lineStart_ < end && data[lineStart_] == kLf) ++lineStart_;
+  ForEachLineEnd(bytes, from - base, end - base, [&](std::size_t offset) {
+    const std::size_t lineEnd = base + offset;
+    addLine(lineStart_, lineEnd);
+    lineStart_ = lineEnd + 1;
+    if (lineStart_ < end && at(lineStart_) == kLf) ++lineStart_;
   });
   // A CR as the last byte so far: the LF that may come next is part of its line end.
-  afterCr_ = !ended_ && end > 0 && lineStart_ == end && data[end - 1] == kCr;
+  afterCr_ = !ended_ && end > base && lineStart_ == end && at(end - 1) == kCr;
   if (lineStart_ < end) {
     addLine(lineStart_, end);
     open_ = !ended_;
   }
-  scanned_ = ended_ ? text_.data.size() : end;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view data, std::size_t maxLine) {
@@ -123,7 +140,7 @@ TextLines IndexTextLines(std::string data, std::size_t maxLine) {
   if (data.size() > kMaxIndexedText) data.resize(kMaxIndexedText);
   TextLineIndex index(maxLine);
   index.text_.data = std::move(data);
-  index.Scan();
+  index.Scan(index.text_.data.data(), index.text_.data.size());
   return std::move(index).Take();
 }
 

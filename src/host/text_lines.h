@@ -53,15 +53,29 @@ class TextLineIndex {
   // Room, a copy and Commit; returns how many bytes were taken.
   std::size_t Append(std::string_view bytes);
 
+  // A text too big to wait for: its next bytes (as many as fit below kMaxIndexedText) are
+  // looked at for their lines but not kept, so that a small buffer can take them in turn. Its
+  // bytes are kept afterwards with FillRoom and Fill, again from the first; the text's lines
+  // are whole once all are filled.
+  void IndexOnly(std::string_view bytes);
+  // Room for up to `bytes` more bytes of the text taken so far, and how many were written.
+  std::span<char> FillRoom(std::size_t bytes);
+  void Fill(std::size_t bytes);
+  std::size_t FilledBytes() const { return text_.data.size(); }
+  bool Filled() const { return FilledBytes() == Bytes(); }
+  // Room for `lines` lines in all.
+  void ReserveLines(std::size_t lines) { text_.spans.reserve(lines); }
+
   const TextLines& Text() const { return text_; }
   TextLines Take() && { return std::move(text_); }
   // Bytes taken so far (also those after a Ctrl-Z, which end no line).
-  std::size_t Bytes() const { return text_.data.size(); }
+  std::size_t Bytes() const { return scanned_; }
   bool Full() const { return Bytes() >= kMaxIndexedText; }
 
  private:
   friend TextLines IndexTextLines(std::string data, std::size_t maxLine);
-  void Scan();
+  // Looks at the `size` bytes at `bytes`, the text's next ones, for line ends.
+  void Scan(const char* bytes, std::size_t size);
 
   TextLines text_;
   std::size_t maxLine_;
@@ -70,6 +84,7 @@ class TextLineIndex {
   bool open_ = false;          // the last span is a line whose end has not come yet
   bool afterCr_ = false;       // the last byte looked at is a CR: an LF next belongs to it
   bool ended_ = false;         // a Ctrl-Z has come: nothing after it is text
+  std::size_t fillFrom_ = 0;   // where the room of FillRoom starts
 };
 
 }  // namespace inkpeek::host

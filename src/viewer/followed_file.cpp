@@ -12,6 +12,8 @@ namespace {
 // a writer in the middle of it shows. Of a bigger one only the stamp and the end are compared.
 constexpr std::size_t kCompareWholeUpTo = std::size_t{1} << 20;
 constexpr std::size_t kCompareTail = 4096;
+// A big file is looked through for its lines in pieces of this size, one buffer for them all.
+constexpr std::size_t kLookPiece = std::size_t{256} << 10;
 // Reads of a file that keeps changing under them before the last one is taken as it is.
 constexpr int kReadAttempts = 5;
 // A stamp time no file has: what was read is looked at again at the next Follow.
@@ -85,11 +87,61 @@ std::unique_ptr<FollowedFile::Held> FollowedFile::ReadWhole(const Between& betwe
   }
 }
 
+std::unique_ptr<FollowedFile::Held> FollowedFile::LookThrough(const Between& between) {
+  auto held = std::unique_ptr<Held>(
+      new Held{std::make_unique<host::FileReader>(name_), host::TextLineIndex(maxLine_), {}});
+  held->stamp = held->reader->Stamp();
+  const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(held->stamp.size, 0));
+  std::string piece(kLookPiece, '\0');
+  for (std::uint64_t offset = 0; !held->text.Full();) {
+    const std::size_t got = held->reader->ReadAt(offset, piece.data(), piece.size());
+    held->text.IndexOnly(std::string_view(piece.data(), got));
+    // Room for as many lines as the first piece promises, so that the list is not moved.
+    if (offset == 0 && got > 0 && total > got)
+      held->text.ReserveLines(held->text.Text().size() * (total / got + 1));
+    offset += got;
+    if (got < piece.size()) break;
+    if (!between(offset, std::max(total, offset))) return nullptr;
+  }
+  held->text.Reserve(held->text.Bytes());
+  return held;
+}
+
 bool FollowedFile::Open(const Between& between) {
-  std::unique_ptr<Held> held = ReadWhole(between);
+  const host::FileStamp now = host::StampOf(name_);
+  std::unique_ptr<Held> held =
+      now.exists && static_cast<std::uint64_t>(now.size) > kCompareWholeUpTo ? LookThrough(between)
+                                                                             : ReadWhole(between);
   if (!held) return false;
   held_ = std::move(held);
   return true;
+}
+
+bool FollowedFile::Loading() const {
+  return !held_->shrunk && !held_->text.Filled();
+}
+
+void FollowedFile::LoadPiece() {
+  Held& held = *held_;
+  const std::size_t from = held.text.FilledBytes();
+  const std::span<char> room = held.text.FillRoom(kPiece);
+  const std::size_t got = held.reader->ReadAt(from, room.data(), room.size());
+  held.text.Fill(got);
+  if (got < room.size()) held.shrunk = true;
+  if (Loading()) return;
+  // All in: the stamp is of the file as looked through, unless it changed since.
+  const host::FileStamp after = held.reader->Stamp();
+  held.stamp = HeldStamp(after, held.shrunk || !(after == held.stamp));
+}
+
+std::string_view FollowedFile::Line(std::size_t i) const {
+  const auto [offset, length] = held_->text.Text().spans[i];
+  const std::string& data = held_->text.Text().data;
+  if (std::size_t{offset} + length <= data.size())
+    return std::string_view(data).substr(offset, length);
+  line_.resize(length);
+  const std::size_t got = held_->reader->ReadAt(offset, line_.data(), length);
+  return std::string_view(line_.data(), got);
 }
 
 FollowedFile::Change FollowedFile::Follow(const Between& between) {

@@ -25,8 +25,16 @@ class FollowedFile {
 
   // Reads the whole file; false when `between` stopped the read. A file that a writer is in the
   // middle of is read again (a few times at most) so that what is held is one version of it.
-  // Read errors throw host::IoError as the other readers do.
+  // A big file is only looked through for its lines here, in small pieces, so that its count and
+  // its first page are there at once; its bytes are taken in afterwards with LoadPiece. Read
+  // errors throw host::IoError as the other readers do.
   bool Open(const Between& between);
+
+  // The bytes of a big file are still being taken in.
+  bool Loading() const;
+  // Takes in the next piece of them. Once all are in, a file that changed since it was looked
+  // through is looked at again by the next Follow.
+  void LoadPiece();
 
   enum class Change {
     kNone,      // the file is as it was read
@@ -40,22 +48,29 @@ class FollowedFile {
   // changed: on from the end when the file has only grown, else the whole file.
   Change Follow(const Between& between);
 
+  // The lines' places; their bytes are in Text().data once loading is done.
   const host::TextLines& Text() const { return held_->text.Text(); }
+  // Line `i` (from 0): as held, or read from the file while it is still loading. Valid until
+  // the next call.
+  std::string_view Line(std::size_t i) const;
 
  private:
   struct Held {
     std::unique_ptr<host::FileReader> reader;
     host::TextLineIndex text;
     host::FileStamp stamp;  // of the version read, or one that matches nothing: look again
+    bool shrunk = false;    // shorter when its bytes were taken in than when looked through
   };
 
   std::unique_ptr<Held> ReadWhole(const Between& between);
+  std::unique_ptr<Held> LookThrough(const Between& between);
   static bool ReadOn(Held& held, std::uint64_t offset, std::uint64_t total, const Between& between);
   static bool Unchanged(const Held& held);
 
   std::string name_;
   std::size_t maxLine_;
   std::unique_ptr<Held> held_;
+  mutable std::string line_;  // a line read from the file while loading
 };
 
 }  // namespace inkpeek::viewer

@@ -122,6 +122,13 @@ class Viewer {
       if (!typedAhead_.empty()) {
         key = typedAhead_.front();
         typedAhead_.pop_front();
+      } else if (held_.Loading()) {
+        // The bytes of a big file come in between keys; until then its lines are read from it.
+        key = kit_.ReadKeyWithin(0);
+        if (!key) {
+          held_.LoadPiece();
+          continue;
+        }
       } else {
         key = kit_.ReadKeyWithin(kFollowCheckMs);
       }
@@ -246,7 +253,9 @@ class Viewer {
   }
 
  private:
-  std::string_view Line(std::int32_t number) const { return held_.Text()[number - 1]; }
+  std::string_view Line(std::int32_t number) const {
+    return held_.Line(static_cast<std::size_t>(number - 1));
+  }
 
   void WriteLine(std::int32_t number) {
     if (marking_) {

@@ -120,22 +120,31 @@ TEST(FollowedFileTest, ALookFindsWhatHappenedToTheFile) {
   }
 }
 
+void LoadAll(FollowedFile& file) {
+  while (file.Loading()) file.LoadPiece();
+}
+
 // A big file is read in pieces; between them the caller is asked whether to go on, and a
 // stop leaves the file as it was held.
 TEST(FollowedFileTest, BigReadsAskBetweenPiecesAndCanBeStopped) {
   TempDir dir;
   const std::string piece(FollowedFile::kPiece, 'x');
   const std::string path = dir.WriteFile("BIG.TXT", piece + piece + "\r\nend");
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> asked;
+  std::vector<std::uint64_t> asked;
+  const std::uint64_t size = 2 * FollowedFile::kPiece + 5;
   const auto note = [&](std::uint64_t done, std::uint64_t total) {
-    asked.emplace_back(done, total);
+    asked.push_back(done);
+    EXPECT_EQ(total, size);
     return true;
   };
   FollowedFile file(path, kMaxLine);
   ASSERT_TRUE(file.Open(note));
-  const std::uint64_t size = 2 * FollowedFile::kPiece + 5;
-  EXPECT_EQ(asked, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{
-                       {FollowedFile::kPiece, size}, {2 * FollowedFile::kPiece, size}}));
+  // Asked after each piece but the last, which found the end.
+  ASSERT_FALSE(asked.empty());
+  for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_GT(asked[i], asked[i - 1]);
+  EXPECT_EQ(asked.back() % (std::uint64_t{1} << 18), 0u);
+  EXPECT_LT(asked.back(), size);
+  LoadAll(file);
   EXPECT_EQ(LinesOf(file.Text()), (std::vector<std::string>{std::string(kMaxLine, 'x'), "end"}));
 
   FollowedFile stopped(path, kMaxLine);
@@ -148,10 +157,56 @@ TEST(FollowedFileTest, BigReadsAskBetweenPiecesAndCanBeStopped) {
   dir.WriteFile("BIG.TXT", piece + piece + piece);
   FollowedFile again(path, kMaxLine);
   ASSERT_TRUE(again.Open(GoOn));
+  LoadAll(again);
   dir.WriteFile("BIG.TXT", "short\r\n" + piece + piece);
   EXPECT_EQ(again.Follow([](std::uint64_t, std::uint64_t) { return false; }),
             FollowedFile::Change::kStopped);
-  EXPECT_EQ(again.Text().data, piece + piece + piece);
+  EXPECT_TRUE(again.Text().data == piece + piece + piece);
+}
+
+// A big file's lines are all there once it has been looked through, read from the file until
+// its bytes are in; a change while they come in is found by the next look.
+TEST(FollowedFileTest, ABigFileIsShownAtOnceAndTakenInAfterwards) {
+  std::string text;
+  for (int i = 0; text.size() < 3 * FollowedFile::kPiece; ++i)
+    text += "`2line `0" + std::to_string(i) + "\r\n";
+  const std::vector<std::string> lines = host::SplitTextLines(text, kMaxLine);
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&, const std::string&)> meanwhile;
+    FollowedFile::Change found;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"nothing meanwhile", [](const TempDir&, const std::string&) {}, FollowedFile::Change::kNone,
+       text},
+      {"appended meanwhile",
+       [](const TempDir&, const std::string& path) { Append(path, "more\r\n"); },
+       FollowedFile::Change::kGrown, text + "more\r\n"},
+      {"cut short meanwhile",
+       [](const TempDir& dir, const std::string&) { dir.WriteFile("LOGNOW.TXT", "short\r\n"); },
+       FollowedFile::Change::kReplaced, "short\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.WriteFile("LOGNOW.TXT", text);
+    FollowedFile file(path, kMaxLine);
+    ASSERT_TRUE(file.Open(GoOn));
+    EXPECT_TRUE(file.Loading());
+    ASSERT_EQ(file.Text().size(), lines.size());
+    for (std::size_t i : {std::size_t{0}, lines.size() / 2, lines.size() - 1})
+      EXPECT_EQ(file.Line(i), lines[i]) << i;
+    file.LoadPiece();
+    c.meanwhile(dir, path);
+    LoadAll(file);
+    EXPECT_FALSE(file.Loading());
+    EXPECT_EQ(file.Follow(GoOn), c.found);
+    EXPECT_TRUE(file.Text().data == c.after);
+    const std::vector<std::string> want = host::SplitTextLines(c.after, kMaxLine);
+    ASSERT_EQ(file.Text().size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(file.Line(i), want[i]) << i;
+  }
 }
 
 // A game that rewrites its log in place every few milliseconds, and one that appends to it,

@@ -860,15 +860,27 @@ TEST(TextViewerTest, ASlowOpeningShowsHowFarItHasGot) {
   session.term.msPerWait = 200;
   session.term.Add(testing::Idle{5000});
   std::vector<Screen> presented;
-  session.term.onPresent = [&](const Screen& s) { presented.push_back(s); };
+  std::vector<std::int64_t> when;
+  session.term.onPresent = [&](const Screen& s) {
+    presented.push_back(s);
+    when.push_back(session.term.now);
+  };
   const Screen seen = session.ViewToEsc();
-  const std::vector<Screen> progress = WithProgress(presented);
-  ASSERT_EQ(progress.size(), 2u) << "at 400 and 600 ms";
-  EXPECT_EQ(TrimRight(RowText(progress[0], 24)), "Reading the file: 59% of 3 MB   (Esc stops)");
-  EXPECT_EQ(TrimRight(RowText(progress[1], 24)), "Reading the file: 89% of 3 MB   (Esc stops)");
-  EXPECT_EQ(FindOnRow(progress[0], 1, kTitle), 40 - static_cast<int>(kTitle.size()) / 2);
-  EXPECT_EQ(TrimRight(RowText(progress[0], 25)),
-            std::string(40 - kHelp.size() / 2 - 1, ' ') + kHelp);
+  std::vector<int> percents;
+  for (std::size_t i = 0; i < presented.size(); ++i) {
+    const std::string row = TrimRight(RowText(presented[i], 24));
+    if (row.rfind("Reading the file: ", 0) != 0) continue;
+    EXPECT_GE(when[i], 333) << "a third of a second first";
+    const std::string tail = "% of 3 MB   (Esc stops)";
+    ASSERT_EQ(row.substr(row.size() - tail.size()), tail) << row;
+    percents.push_back(std::stoi(row.substr(18)));
+    EXPECT_EQ(FindOnRow(presented[i], 1, kTitle), 40 - static_cast<int>(kTitle.size()) / 2);
+    EXPECT_EQ(TrimRight(RowText(presented[i], 25)),
+              std::string(40 - kHelp.size() / 2 - 1, ' ') + kHelp);
+  }
+  ASSERT_GE(percents.size(), 2u);
+  for (std::size_t i = 1; i < percents.size(); ++i) EXPECT_GT(percents[i], percents[i - 1]);
+  EXPECT_LT(percents.back(), 100);
   EXPECT_EQ(TrimRight(RowText(seen, 24, 63, 80)), "Lines: " + std::to_string(LinesOfText(log)));
   EXPECT_EQ(WindowRows(seen), ExpectedRows(100, 1));
 }
@@ -892,6 +904,14 @@ TEST(TextViewerTest, EscStopsASlowOpeningAndKeysTypedMeanwhileActAfterIt) {
     session.term.Add(testing::Idle{3000});
     const Screen seen = session.ViewToEsc();
     EXPECT_EQ(WindowRows(seen), ExpectedRows(100, 24)) << ScreenDump(seen);
+  }
+  // The last page at once, while the file's bytes are still coming in.
+  {
+    Session session(path, Script(">"));
+    session.term.Add(testing::Idle{1000});
+    const Screen seen = session.ViewToEsc();
+    const int count = LinesOfText(BigLog());
+    EXPECT_EQ(WindowRows(seen), ExpectedRows(count, count - 21)) << ScreenDump(seen);
   }
 }
 
