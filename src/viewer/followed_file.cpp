@@ -145,6 +145,8 @@ std::string_view FollowedFile::Line(std::size_t i) const {
 }
 
 FollowedFile::Change FollowedFile::Follow(const Between& between) {
+  // Until its bytes are in, the file is compared with nothing: LoadPiece notes a change.
+  if (Loading()) return Change::kNone;
   Held& held = *held_;
   const host::FileStamp now = held.reader->StampOfPath();
   if (now == held.stamp) return Change::kNone;

@@ -45,7 +45,8 @@ class FollowedFile {
     kStopped,   // `between` stopped the read; what is held is as before or only grown
   };
   // Looks at what the name stands for (one stat when nothing has changed) and reads what has
-  // changed: on from the end when the file has only grown, else the whole file.
+  // changed: on from the end when the file has only grown, else the whole file. Nothing while
+  // a big file is still loading.
   Change Follow(const Between& between);
 
   // The lines' places; their bytes are in Text().data once loading is done.

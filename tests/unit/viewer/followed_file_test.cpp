@@ -199,6 +199,7 @@ TEST(FollowedFileTest, ABigFileIsShownAtOnceAndTakenInAfterwards) {
       EXPECT_EQ(file.Line(i), lines[i]) << i;
     file.LoadPiece();
     c.meanwhile(dir, path);
+    EXPECT_EQ(file.Follow(GoOn), FollowedFile::Change::kNone) << "not until loaded";
     LoadAll(file);
     EXPECT_FALSE(file.Loading());
     EXPECT_EQ(file.Follow(GoOn), c.found);
