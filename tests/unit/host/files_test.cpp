@@ -387,7 +387,7 @@ TEST(TextLinesTest, IndexBuiltPieceByPieceMatchesTheWholeText) {
       "ab\r\ncd\x1A"
       "ef\r\ngh",
       "\x1A\r\nafter",
-      std::string("n\0ul\r\n\0", 9),
+      std::string("n\0ul\r\n\0", 7),
       // Long enough for the sixteen-at-a-time compare, ends in every position of a block.
       "0123456789abcde\r0123456789abcdef\r\n0123456789abcd\r\n\r0123456789abcdef0\r",
   };
