@@ -106,7 +106,8 @@ FileStamp StampOf(std::string_view name);
 // log of hundreds of megabytes, and read on from where it stopped once the file has grown.
 class FileReader {
  public:
-  // Opens `name` as ReadWholeFile does and throws IoError with the same codes.
+  // Opens `name`. No file there to read (missing, or a directory, a pipe or a device) throws
+  // IoError 2; a file that cannot be opened throws as ReadWholeFile does.
   explicit FileReader(std::string_view name);
   ~FileReader();
   FileReader(const FileReader&) = delete;

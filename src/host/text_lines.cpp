@@ -15,30 +15,27 @@ constexpr char kCtrlZ = 26;
 constexpr char kCr = 13;
 constexpr char kLf = 10;
 
-// Calls `found(at)` for each byte of data[from, to) that ends a line (a CR), in order. Sixteen
-// bytes are compared at once where the processor can: a search call per line was most of the
-// time of opening a 5 MB log.
+// Calls `found(at)` for each byte of data[from, to) that can end a line (a CR or an LF), in
+// order. Sixteen bytes are compared at once where the processor can: a search call per line was
+// most of the time of opening a 5 MB log.
 template <typename Found>
 void ForEachLineEnd(const char* data, std::size_t from, std::size_t to, Found found) {
   std::size_t i = from;
 #ifdef __SSE2__
   const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i lf = _mm_set1_epi8(kLf);
   for (; i + 16 <= to; i += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+    auto ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
     while (ends != 0) {
       found(i + static_cast<std::size_t>(std::countr_zero(ends)));
       ends &= ends - 1;
     }
   }
 #endif
-  while (i < to) {
-    const void* at = std::memchr(data + i, kCr, to - i);
-    if (at == nullptr) return;
-    const auto end = static_cast<std::size_t>(static_cast<const char*>(at) - data);
-    found(end);
-    i = end + 1;
-  }
+  for (; i < to; ++i)
+    if (data[i] == kCr || data[i] == kLf) found(i);
 }
 
 }  // namespace
@@ -84,9 +81,8 @@ void TextLineIndex::Fill(std::size_t bytes) {
   text_.data.resize(fillFrom_);
 }
 
-// The DOS text rules, kept here only: Ctrl-Z ends the text, a line ends at CR and one LF right
-// after it is skipped, a lone LF is an ordinary character, a line keeps its first `maxLine`
-// bytes, a last line without an end is still a line.
+// The text rules, kept here only: Ctrl-Z ends the text; a line ends at CR LF, at CR and at a
+// lone LF; a line keeps its first `maxLine` bytes; a last line without an end is still a line.
 void TextLineIndex::Scan(const char* bytes, std::size_t size) {
   const std::size_t base = scanned_;
   scanned_ += size;
@@ -113,11 +109,13 @@ void TextLineIndex::Scan(const char* bytes, std::size_t size) {
   }
   ForEachLineEnd(bytes, from - base, end - base, [&](std::size_t offset) {
     const std::size_t lineEnd = base + offset;
+    // The LF of a CR LF, which the CR's line end took in already.
+    if (lineEnd < lineStart_) return;
     addLine(lineStart_, lineEnd);
     lineStart_ = lineEnd + 1;
-    if (lineStart_ < end && at(lineStart_) == kLf) ++lineStart_;
+    if (at(lineEnd) == kCr && lineStart_ < end && at(lineStart_) == kLf) ++lineStart_;
   });
-  // A CR as the last byte so far: the LF that may come next is part of its line end.
+  // A CR as the last byte so far: an LF that comes next is part of its line end.
   afterCr_ = !ended_ && end > base && lineStart_ == end && at(end - 1) == kCr;
   if (lineStart_ < end) {
     addLine(lineStart_, end);

@@ -173,8 +173,10 @@ class Picker {
     PickFilePlace place{dir_, {}, topRow_, longView_, zoomed_, sort_, descending_};
     if (count() > 0) place.barOn = ItemAt(bar_).entry.name;
     if (picked.code == kPickChosen) {
+      // A typed name finds its entry whatever its case, as the host's names are found.
+      const std::string upper = UpperAscii(chosen_);
       for (int pos = 0; pos < count(); ++pos)
-        if (ItemAt(pos).entry.name == chosen_) place.barOn = chosen_;
+        if (ItemAt(pos).upperName == upper) place.barOn = ItemAt(pos).entry.name;
     }
     return place;
   }
@@ -671,6 +673,7 @@ class Picker {
               continue;
             default:
               code = kPickChosen;
+              chosen_ = *typed;
               return target;
           }
         }

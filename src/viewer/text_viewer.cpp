@@ -475,8 +475,14 @@ Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
 
   const bool allowAdd = static_cast<bool>(addAction);
   Viewer viewer(kit, file, memory, allowAdd);
-  // A read error here ends the program: the file was just found to exist.
-  if (!viewer.Open()) return {Outcome::kLeave};
+  // A read error here ends the program: the file was just found to exist. One that has gone
+  // or turned into something else meanwhile is missing.
+  try {
+    if (!viewer.Open()) return {Outcome::kLeave};
+  } catch (const host::IoError& e) {
+    if (e.code == host::kFileNotFound) return {Outcome::kMissing};
+    throw;
+  }
   viewer.Show(at);
 
   // Keys of the old table act on their character and, for an extended key, on its second code,

@@ -981,7 +981,9 @@ void AppendToFile(std::string_view name, std::string_view bytes) {
 }
 
 FileReader::FileReader(std::string_view name)
-    : hostPath_(ResolvePath(name).value_or(std::string(name))), handle_(OpenForReading(name)) {}
+    : hostPath_(ResolvePath(name).value_or(std::string(name))), handle_(OpenIfRegular(name)) {
+  if (handle_ < 0) throw IoError{kFileNotFound};
+}
 
 FileReader::~FileReader() {
   close(static_cast<int>(handle_));

@@ -612,7 +612,7 @@ TEST_F(FilesTest, FileReaderReadsInPiecesAndSeesTheNameChange) {
     return 0;
   };
   EXPECT_EQ(codeOf(P("lord/LOGNOW.TXT")), 2);
-  EXPECT_EQ(codeOf(P("lord")), 5);
+  EXPECT_EQ(codeOf(P("lord")), 2) << "a directory is no file to read";
 }
 
 TEST_F(FilesTest, ReplaceKeepsModeAndCaseAndLeavesNoTemporary) {

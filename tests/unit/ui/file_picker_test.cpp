@@ -331,8 +331,9 @@ TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
     keys.push_back(kEnter);
     keys.push_back(kEsc);
     term.Add(std::move(keys));
-    kit.pickFile = AnyOptions();
-    EXPECT_EQ(PickFile(kit, game, "*.*", code), "");
+    picked = PickFile(kit, AnyOptions(), game, "*.*");
+    code = picked.code;
+    EXPECT_EQ(picked.path, "");
     EXPECT_EQ(code, kPickLeft);
     EXPECT_EQ(term.KeysLeft(), 0u);
     EXPECT_EQ(term.bells, c.bells);
@@ -349,8 +350,9 @@ TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
   seen.clear();
   term.Add(Keys(game + "/NEWS/inner.txt"));
   term.Add(kEnter);
-  kit.pickFile = AnyOptions();
-  EXPECT_EQ(PickFile(kit, dir.path() + "/OTHER", "*.*", code), game + "/NEWS/inner.txt");
+  picked = PickFile(kit, AnyOptions(), dir.path() + "/OTHER", "*.*");
+  code = picked.code;
+  EXPECT_EQ(picked.path, game + "/NEWS/inner.txt");
   EXPECT_EQ(code, kPickChosen);
 }
 
@@ -358,9 +360,10 @@ TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
 TEST_F(FilePickerTest, AChosenPathIsNeverCut) {
   const std::string deep = dir.MakeDir(std::string(90, 'd') + "/" + std::string(90, 'e'));
   dir.WriteFile(std::string(90, 'd') + "/" + std::string(90, 'e') + "/MAIL0.DAT", "m");
-  kit.pickFile = MailOptions();
   term.Add(kEnter);
-  EXPECT_EQ(PickFile(kit, deep, "MAIL*.DAT", code), deep + "/MAIL0.DAT");
+  picked = PickFile(kit, MailOptions(), deep, "MAIL*.DAT");
+  code = picked.code;
+  EXPECT_EQ(picked.path, deep + "/MAIL0.DAT");
   EXPECT_EQ(code, kPickChosen);
   // The top frame shows the directory's last characters.
   EXPECT_NE(FindOnRow(seen.back(), 1, std::string(10, 'e')), 0) << ScreenDump(seen.back());

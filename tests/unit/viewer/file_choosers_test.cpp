@@ -282,7 +282,6 @@ TEST_F(ChooserTest, TypedDirectoriesAndPipesKeepTheSysopInTheList) {
     keys.push_back(kEnter);
     keys.push_back(kEsc);
     EXPECT_NO_THROW(RunAny(keys));
-    EXPECT_TRUE(app.kit.PickFileLeft);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(IsAnyList(seen.back())) << ScreenDump(seen.back());
     for (const Screen& s : seen) EXPECT_EQ(FindOnRow(s, 24, "File: "), 0);

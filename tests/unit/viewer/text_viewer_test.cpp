@@ -814,22 +814,27 @@ TEST(TextViewerTest, NothingIsLookedAtWhileKeysCome) {
 }
 
 TEST(TextViewerTest, AFileRemovedWhileShownEndsTheViewer) {
-  TempDir dir;
-  const std::string path = dir.WriteFile("LOGNOW.TXT", NumberedFile(30));
-  ScriptedTerminal term;
-  term.Add(testing::kDown);
-  term.Add(testing::Idle{1000});
-  term.Add(kEsc);
-  term.beforeKey = [&](std::size_t i, const Screen&) {
-    if (i == 1) std::filesystem::remove(path);
-  };
-  testing::ViewerStage app(term);
-  app.ViewFile = path;
-  app.View();
-  EXPECT_EQ(term.KeysLeft(), 1u) << "the viewer waited for a key";
-  for (int y = 2; y <= 23; ++y) EXPECT_EQ(TrimRight(RowText(app.kit.screen, y)), "") << y;
-  EXPECT_EQ(app.kit.console.WindowTop(), 1);
-  EXPECT_EQ(app.kit.console.WindowBottom(), 25);
+  for (const bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "a directory in its place" : "removed");
+    TempDir dir;
+    const std::string path = dir.WriteFile("LOGNOW.TXT", NumberedFile(30));
+    ScriptedTerminal term;
+    term.Add(testing::kDown);
+    term.Add(testing::Idle{1000});
+    term.Add(kEsc);
+    term.beforeKey = [&](std::size_t i, const Screen&) {
+      if (i != 1) return;
+      std::filesystem::remove(path);
+      if (directory) std::filesystem::create_directory(path);
+    };
+    testing::ViewerStage app(term);
+    app.ViewFile = path;
+    app.View();
+    EXPECT_EQ(term.KeysLeft(), 1u) << "the viewer waited for a key";
+    for (int y = 2; y <= 23; ++y) EXPECT_EQ(TrimRight(RowText(app.kit.screen, y)), "") << y;
+    EXPECT_EQ(app.kit.console.WindowTop(), 1);
+    EXPECT_EQ(app.kit.console.WindowBottom(), 25);
+  }
 }
 
 // --- Big files --------------------------------------------------------------------------
