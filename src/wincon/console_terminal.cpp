@@ -95,6 +95,7 @@ class ConsoleTerminal final : public Terminal {
 
   void Present(const Screen& screen) override;
   Key ReadKey() override;
+  std::optional<Key> ReadKeyWithin(int ms) override;
   void Pause(int ms) override;
   void Bell() override;
   void Suspend() override;
@@ -357,6 +358,37 @@ Key ConsoleTerminal::ReadKey() {
     } else if (r != WAIT_OBJECT_0 + 1) {
       throw InputEnded{1};
     }
+  }
+}
+
+std::optional<Key> ConsoleTerminal::ReadKeyWithin(int ms) {
+  if (restored_) throw InputEnded{1};
+  if (havePresented_ && !showingNotice_ && BigEnough() && !shownValid_) Draw();
+  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(std::max(ms, 0));
+  for (;;) {
+    CheckEnd();
+    if (!keys_.empty() && !showingNotice_) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      // The bell rings at most once a key, not once a wait.
+      rangSinceKey_ = false;
+      return key;
+    }
+    const ULONGLONG now = GetTickCount64();
+    const ULONGLONG left = until > now ? until - now : 0;
+    HANDLE waits[2] = {in_, gWake};
+    const DWORD r = WaitForMultipleObjects(
+        2, waits, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(left, kWaitSliceMs)));
+    if (r == WAIT_OBJECT_0) {
+      TakeInput();
+      continue;
+    }
+    if (r == WAIT_TIMEOUT) {
+      HandleResize();
+    } else if (r != WAIT_OBJECT_0 + 1) {
+      throw InputEnded{1};
+    }
+    if (GetTickCount64() >= until) return std::nullopt;
   }
 }
 

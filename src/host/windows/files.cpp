@@ -47,6 +47,7 @@ class Handle {
   ~Handle() { Close(); }
   bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
   HANDLE Get() const { return h_; }
+  HANDLE Release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
   BOOL Close() {
     BOOL ok = TRUE;
     if (Valid()) ok = CloseHandle(h_);
@@ -111,19 +112,23 @@ Handle OpenForReading(std::string_view name) {
   return h;
 }
 
-FileStamp StampOfHost(const std::string& path) {
+FileStamp StampOfHandle(HANDLE h) {
   FileStamp stamp;
-  // Attributes only: a file the game holds open without sharing can still be looked at.
-  Handle h(CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!h.Valid() || !GetFileInformationByHandle(h.Get(), &info)) return stamp;
+  if (!GetFileInformationByHandle(h, &info)) return stamp;
   stamp.exists = true;
   stamp.device = info.dwVolumeSerialNumber;
   stamp.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   stamp.size = SizeOf(info.nFileSizeHigh, info.nFileSizeLow);
   stamp.mtimeNs = (TicksOf(info.ftLastWriteTime) - kTicksTo1970) * 100;
   return stamp;
+}
+
+FileStamp StampOfHost(const std::string& path) {
+  // Attributes only: a file the game holds open without sharing can still be looked at.
+  Handle h(CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return h.Valid() ? StampOfHandle(h.Get()) : FileStamp{};
 }
 
 // Reads the open file up to `limit` bytes. The buffer is sized once from the file's size; a
@@ -892,6 +897,44 @@ void AppendToFile(std::string_view name, std::string_view bytes) {
   WriteAll(h.Get(), bytes);
   if (!FlushFileBuffers(h.Get())) throw IoError{RunTimeError(GetLastError(), true)};
   if (!h.Close()) throw IoError{kDiskWriteError};
+}
+
+FileReader::FileReader(std::string_view name)
+    : hostPath_(ResolvePath(name).value_or(std::string(name))), handle_(-1) {
+  Handle h = OpenIfRegular(name);
+  if (!h.Valid()) throw IoError{kFileNotFound};
+  handle_ = reinterpret_cast<std::intptr_t>(h.Release());
+}
+
+FileReader::~FileReader() {
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+FileStamp FileReader::Stamp() const {
+  return StampOfHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+FileStamp FileReader::StampOfPath() const {
+  return StampOfHost(hostPath_);
+}
+
+std::size_t FileReader::ReadAt(std::uint64_t offset, char* into, std::size_t size) const {
+  std::size_t got = 0;
+  while (got < size) {
+    const std::uint64_t at = offset + got;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
+    DWORD n = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), into + got, want, &n, &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      throw IoError{kDiskReadError};
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
 }
 
 }  // namespace inkpeek::host
