@@ -142,4 +142,17 @@ TextLines IndexTextLines(std::string data, std::size_t maxLine) {
   return std::move(index).Take();
 }
 
+ReadAgain CompareReadAgain(std::string_view known, std::string_view now, std::string_view& added) {
+  if (now == known) return ReadAgain::kSame;
+  const bool appendable = !known.empty() && known.back() == '\n';
+  if (!appendable || now.size() <= known.size() || now.compare(0, known.size(), known) != 0) {
+    return ReadAgain::kChanged;
+  }
+  const std::string_view extra = now.substr(known.size());
+  const std::size_t lastEnd = extra.rfind('\n');
+  if (lastEnd == std::string_view::npos) return ReadAgain::kSame;
+  added = extra.substr(0, lastEnd + 1);
+  return ReadAgain::kLinesAdded;
+}
+
 }  // namespace inkpeek::host

@@ -87,4 +87,11 @@ class TextLineIndex {
   std::size_t fillFrom_ = 0;   // where the room of FillRoom starts
 };
 
+// A file read again against what was known of it: the same bytes (or those and part of a line
+// still being written), the same bytes and whole lines after them (`added` is set to those),
+// or anything else. Only known text that ends with a line end can be told apart from a file
+// half rewritten, so only such text can have lines added.
+enum class ReadAgain { kSame, kLinesAdded, kChanged };
+ReadAgain CompareReadAgain(std::string_view known, std::string_view now, std::string_view& added);
+
 }  // namespace inkpeek::host

@@ -698,19 +698,17 @@ bool StillAsRead(const FileSnapshot& basis, const std::string& path, std::string
   for (int round = 0; round < kRounds; ++round) {
     if (stat(path.c_str(), &st) != 0 || !SnapshotAccess::Is(basis, st)) return false;
     const std::string now = ReadAllAt(SnapshotAccess::Fd(basis));
-    const std::string known = basis.bytes() + adopted;
-    if (now == known) return true;
-    // Only text that ends with a line end can be told apart from a file half rewritten.
-    const bool appendable = !known.empty() && known.back() == '\n';
-    if (!appendable || now.size() <= known.size() || now.compare(0, known.size(), known) != 0) {
-      return false;
+    std::string_view added;
+    switch (CompareReadAgain(basis.bytes() + adopted, now, added)) {
+      case ReadAgain::kSame:
+        return true;
+      case ReadAgain::kChanged:
+        return false;
+      case ReadAgain::kLinesAdded:
+        adopt(added);
+        adopted.append(added);
+        break;
     }
-    const std::string_view extra = std::string_view(now).substr(known.size());
-    const std::size_t lastEnd = extra.rfind('\n');
-    if (lastEnd == std::string_view::npos) return true;
-    const std::string_view whole = extra.substr(0, lastEnd + 1);
-    adopt(whole);
-    adopted.append(whole);
   }
   return true;
 }

@@ -413,6 +413,32 @@ TEST(TextLinesTest, IndexBuiltPieceByPieceMatchesTheWholeText) {
   }
 }
 
+TEST(ReadAgainTest, OnlyWholeLinesAfterTheKnownTextAreAdded) {
+  struct Case {
+    const char* known;
+    const char* now;
+    ReadAgain result;
+    const char* added;
+  };
+  const Case cases[] = {
+      {"a\r\n", "a\r\n", ReadAgain::kSame, ""},
+      {"a\r\n", "a\r\nb\r\nc\r\n", ReadAgain::kLinesAdded, "b\r\nc\r\n"},
+      // A line still being written is left for the next read.
+      {"a\r\n", "a\r\nb\r\nc", ReadAgain::kLinesAdded, "b\r\n"},
+      {"a\r\n", "a\r\nb", ReadAgain::kSame, ""},
+      // Shorter, different, or known text without a line end at its end: a rewrite.
+      {"a\r\nb\r\n", "a\r\n", ReadAgain::kChanged, ""},
+      {"a\r\n", "x\r\nb\r\n", ReadAgain::kChanged, ""},
+      {"a", "ab\r\n", ReadAgain::kChanged, ""},
+      {"", "a\r\n", ReadAgain::kChanged, ""},
+  };
+  for (const Case& c : cases) {
+    std::string_view added;
+    EXPECT_EQ(CompareReadAgain(c.known, c.now, added), c.result) << c.known << " / " << c.now;
+    EXPECT_EQ(added, c.added) << c.known << " / " << c.now;
+  }
+}
+
 TEST_F(FilesTest, ReadTextLineIndexReadsTheWholeFile) {
   // A log of some 200 KB in mixed line ends, a Ctrl-Z near the end.
   std::string data;
