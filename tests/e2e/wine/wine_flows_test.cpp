@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_support.h"
 #include "e2e/pty_support.h"
 
 namespace inkpeek::testing {
@@ -23,7 +24,6 @@ namespace {
 
 // Wine starts slowly the first time a test program runs after the others: generous waits.
 constexpr int kWineStartMs = 60000;
-constexpr char32_t kShade = U'\u2592';
 
 // A path on drive Z: with Windows' own separator, as a command prompt takes it.
 std::string Dos(std::string path) {
@@ -83,9 +83,10 @@ class WineTest : public ::testing::Test {
 
   std::string GameFile(const std::string& name) const { return demo_.Path() + "/GAME/" + name; }
 
+  // Wine's console gives the default colours for light grey on black, so the bar and the
+  // menu are read here by their DOS colours rather than by the shared helpers.
   static bool MenuShown(const PtySession& s) {
-    return s.FindRow("L.O.R.D. Inkpeek 1.1") != 0 && s.FindRow("  Quit") != 0 &&
-           s.CharAt(80, 25) == kShade;
+    return s.FindRow(kMenuTitle) != 0 && s.FindRow(kQuitItem) != 0 && s.CharAt(80, 25) == kShade;
   }
 
   static void WaitForMenu(PtySession& s, int timeoutMs = kPtyTimeoutMs) {
@@ -102,7 +103,7 @@ class WineTest : public ::testing::Test {
 
   static void Quit(PtySession& s) {
     s.SendKey(VTERM_KEY_ESCAPE);
-    ASSERT_TRUE(s.WaitUntil([&] { return BarOn(s, "  Quit"); })) << s.ScreenText();
+    ASSERT_TRUE(s.WaitUntil([&] { return BarOn(s, kQuitItem); })) << s.ScreenText();
     s.SendKey(VTERM_KEY_ENTER);
     const std::optional<int> code = s.WaitExit(30000);
     ASSERT_TRUE(code.has_value()) << "still running:\n" << s.ScreenText();
