@@ -16,7 +16,7 @@ enum Scope : unsigned { kGlobal = 0, kShowOnly = 1, kPostOnly = 2, kShowOrPost =
 
 enum class Value { kNone, kRequired, kOptional };
 
-struct OptionSpec {
+struct OptionRule {
   Opt opt;
   char shortName;  // 0: none
   const char* longName;
@@ -24,7 +24,7 @@ struct OptionSpec {
   Scope scope;
 };
 
-constexpr std::array<OptionSpec, 10> kOptions{{
+constexpr std::array<OptionRule, 10> kOptions{{
     {Opt::kDirectory, 'C', "directory", Value::kRequired, kGlobal},
     {Opt::kGame, 'g', "game", Value::kRequired, kGlobal},
     {Opt::kHelp, 'h', "help", Value::kNone, kGlobal},
@@ -37,21 +37,21 @@ constexpr std::array<OptionSpec, 10> kOptions{{
     {Opt::kGarden, 0, "garden", Value::kNone, kPostOnly},
 }};
 
-const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& spec : kOptions)
-    if (name == spec.longName) return &spec;
+const OptionRule* FindLong(std::string_view name) {
+  for (const OptionRule& rule : kOptions)
+    if (name == rule.longName) return &rule;
   return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.shortName != 0 && spec.shortName == name) return &spec;
+const OptionRule* FindShort(char name) {
+  for (const OptionRule& rule : kOptions)
+    if (rule.shortName != 0 && rule.shortName == name) return &rule;
   return nullptr;
 }
 
-std::string Named(const OptionSpec& spec, bool asLong) {
-  if (!asLong && spec.shortName != 0) return std::string("-") + spec.shortName;
-  return std::string("--") + spec.longName;
+std::string Named(const OptionRule& rule, bool asLong) {
+  if (!asLong && rule.shortName != 0) return std::string("-") + rule.shortName;
+  return std::string("--") + rule.longName;
 }
 
 char AsciiLower(char c) {
@@ -85,7 +85,7 @@ std::optional<Board> ParseBoard(std::string_view word) {
 
 // One option found on the command line, with how it was written (for messages).
 struct Seen {
-  const OptionSpec* spec;
+  const OptionRule* rule;
   std::string written;
 };
 
@@ -126,29 +126,29 @@ class Parser {
   void Long(std::string_view body) {
     const std::size_t eq = body.find('=');
     const std::string_view name = body.substr(0, eq);
-    const OptionSpec* spec = FindLong(name);
+    const OptionRule* rule = FindLong(name);
     const std::string written = "--" + std::string(name);
-    if (spec == nullptr) return Fail("unknown option '" + Printable(written) + "'");
+    if (rule == nullptr) return Fail("unknown option '" + Printable(written) + "'");
     std::optional<std::string> value;
     if (eq != std::string_view::npos) {
-      if (spec->value == Value::kNone) return Fail("option '" + written + "' takes no value");
+      if (rule->value == Value::kNone) return Fail("option '" + written + "' takes no value");
       value = std::string(body.substr(eq + 1));
-    } else if (spec->value == Value::kRequired) {
+    } else if (rule->value == Value::kRequired) {
       value = NextValue();
       if (!value) return Fail("option '" + written + "' needs a value");
     }
-    Apply(*spec, written, value);
+    Apply(*rule, written, value);
   }
 
   void Shorts(std::string_view cluster) {
     for (std::size_t k = 0; k < cluster.size() && !done_; ++k) {
-      const OptionSpec* spec = FindShort(cluster[k]);
-      if (spec == nullptr) {
+      const OptionRule* rule = FindShort(cluster[k]);
+      if (rule == nullptr) {
         return Fail("unknown option '-" + Printable(cluster.substr(k, 1)) + "'");
       }
-      const std::string written = Named(*spec, false);
-      if (spec->value == Value::kNone) {
-        Apply(*spec, written, std::nullopt);
+      const std::string written = Named(*rule, false);
+      if (rule->value == Value::kNone) {
+        Apply(*rule, written, std::nullopt);
         continue;
       }
       // The rest of the cluster is the value ("-g2"), else the next argument.
@@ -159,15 +159,15 @@ class Parser {
         value = NextValue();
         if (!value) return Fail("option '" + written + "' needs a value");
       }
-      Apply(*spec, written, value);
+      Apply(*rule, written, value);
       return;
     }
   }
 
-  void Apply(const OptionSpec& spec, const std::string& written,
+  void Apply(const OptionRule& rule, const std::string& written,
              const std::optional<std::string>& value) {
     CommandLine& line = result_.line;
-    switch (spec.opt) {
+    switch (rule.opt) {
       case Opt::kHelp:
         result_.line.command = Command::kHelp;
         done_ = true;
@@ -212,7 +212,7 @@ class Parser {
         line.garden = true;
         break;
     }
-    commandOptions_.push_back({&spec, written});
+    commandOptions_.push_back({&rule, written});
   }
 
   void Finish() {
@@ -230,11 +230,11 @@ class Parser {
                       : line.command == Command::kPost ? kPostOnly
                                                        : kGlobal;
     for (const Seen& seen : commandOptions_) {
-      if ((seen.spec->scope & own) != 0) continue;
-      const char* of = seen.spec->scope == kShowOnly ? "show" : "post";
+      if ((seen.rule->scope & own) != 0) continue;
+      const char* of = seen.rule->scope == kShowOnly ? "show" : "post";
       return Fail(
           "option '" + seen.written + "' goes only with " +
-          (seen.spec->scope == kShowOrPost ? std::string("show or post") : std::string(of)));
+          (seen.rule->scope == kShowOrPost ? std::string("show or post") : std::string(of)));
     }
     if (line.command == Command::kShow) {
       if (operands_.size() < 2) return Fail("show needs at least one FILE");
