@@ -48,7 +48,10 @@ for dll in $dlls; do
     *) echo "inkpeek.exe needs $dll, which is not Windows' own" >&2; exit 1 ;;
   esac
 done
-ctest --test-dir "$win" --output-on-failure -j"$jobs"
+# Under Wine a test program now and then fails to start at all when many start at once (seen:
+# no output, failed in 10 ms); such a test gets one more run. A test that fails by what it
+# asserts fails both times.
+ctest --test-dir "$win" --output-on-failure -j"$jobs" --repeat until-pass:2
 
 # The end-to-end tests are programs of this machine: their own build, pointed at the Windows one.
 e2e="$root/build-wine"

@@ -13,6 +13,12 @@ enum IoErrorCode : int {
   kDiskWriteError = 101,
 };
 
+// The DOS codes a program start can fail with besides those above.
+enum StartErrorCodes : int {
+  kNotEnoughMemory = 8,
+  kBadProgramFormat = 11,
+};
+
 struct IoError {
   int code;
 };

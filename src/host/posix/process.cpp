@@ -16,29 +16,23 @@
 namespace inkpeek::host {
 namespace {
 
-constexpr int kNotFound = 2;
-constexpr int kTooManyFiles = 4;
-constexpr int kDenied = 5;
-constexpr int kNoMemory = 8;
-constexpr int kBadFormat = 11;
-
 int StartErrorCode(int err) {
   switch (err) {
     case ENOENT:
-      return kNotFound;
+      return kFileNotFound;
     case EACCES:
     case EPERM:
-      return kDenied;
+      return kAccessDenied;
     case ENOMEM:
     case EAGAIN:
-      return kNoMemory;
+      return kNotEnoughMemory;
     case ENOEXEC:
-      return kBadFormat;
+      return kBadProgramFormat;
     case EMFILE:
     case ENFILE:
-      return kTooManyFiles;
+      return kTooManyOpenFiles;
     default:
-      return kNotFound;
+      return kFileNotFound;
   }
 }
 
@@ -184,7 +178,7 @@ std::string_view HostDefaultEditor() {
 }
 
 int RunCommand(const std::vector<std::string>& command) {
-  if (command.empty() || command[0].empty()) return kNotFound;
+  if (command.empty() || command[0].empty()) return kFileNotFound;
 
   std::vector<std::string> candidates = Candidates(command[0]);
   std::vector<char*> argv;

@@ -18,12 +18,6 @@
 namespace inkpeek::host {
 namespace {
 
-constexpr int kNotFound = 2;
-constexpr int kTooManyFiles = 4;
-constexpr int kDenied = 5;
-constexpr int kNoMemory = 8;
-constexpr int kBadFormat = 11;
-
 int StartErrorCode(DWORD err) {
   switch (err) {
     case ERROR_FILE_NOT_FOUND:
@@ -31,22 +25,22 @@ int StartErrorCode(DWORD err) {
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
-      return kNotFound;
+      return kFileNotFound;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-      return kDenied;
+      return kAccessDenied;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
     case ERROR_COMMITMENT_LIMIT:
-      return kNoMemory;
+      return kNotEnoughMemory;
     case ERROR_BAD_EXE_FORMAT:
     case ERROR_EXE_MACHINE_TYPE_MISMATCH:
     case ERROR_BAD_FORMAT:
-      return kBadFormat;
+      return kBadProgramFormat;
     case ERROR_TOO_MANY_OPEN_FILES:
-      return kTooManyFiles;
+      return kTooManyOpenFiles;
     default:
-      return kNotFound;
+      return kFileNotFound;
   }
 }
 
@@ -103,13 +97,13 @@ std::string_view HostDefaultEditor() {
 }
 
 int RunCommand(const std::vector<std::string>& command) {
-  if (command.empty() || command[0].empty()) return kNotFound;
+  if (command.empty() || command[0].empty()) return kFileNotFound;
   const std::string& program = command[0];
   std::optional<std::wstring> file = FindProgram(program);
-  if (!file) return kNotFound;
+  if (!file) return kFileNotFound;
   // A batch file would run through the command interpreter, which reads its command line by
   // rules of its own: only programs are started.
-  if (IsBatchFile(*file)) return kBadFormat;
+  if (IsBatchFile(*file)) return kBadProgramFormat;
 
   // The program's name as given, then each argument quoted the way the program's C runtime
   // splits them again.
