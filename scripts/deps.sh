@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests use, when any is missing.
+#   deps.sh        everything the tests need (the README's test command)
+#   deps.sh run    only what building and running the program needs (the README's run command)
 set -euo pipefail
-packages=(build-essential cmake libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev)
-# The Windows build and its tests: MinGW-w64 (the posix flavour, with threads), Wine to run the
-# tests, GoogleTest's sources to build it for Windows, zip for the Windows package. Without
-# the packages Wine recommends (fonts, sound, graphics): the tests need a console only.
-windows_packages=(g++-mingw-w64-x86-64-posix wine64 wine googletest zip)
+# Building and running: the compiler, CMake and the terminfo library.
+packages=(build-essential cmake libncurses-dev)
+windows_packages=()
+if [ "${1:-}" != "run" ]; then
+  # The tests: GoogleTest, libvterm for the end-to-end tests, clang and its run-time for the
+  # fuzz targets and the sanitizers.
+  packages+=(libgtest-dev libvterm-dev clang libclang-rt-dev)
+  # The Windows build and its tests: MinGW-w64 (the posix flavour, with threads), Wine to run
+  # the tests, GoogleTest's sources to build it for Windows, zip for the Windows package.
+  # Without the packages Wine recommends (fonts, sound, graphics): the tests need a console only.
+  windows_packages=(g++-mingw-w64-x86-64-posix wine64 wine googletest zip)
+fi
 
 missing_of() {
   local p

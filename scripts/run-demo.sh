@@ -3,7 +3,7 @@
 # nothing in the repository changes.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" run
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" --target inkpeek -j"$(nproc)"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/inkpeek-demo.XXXXXX")"

@@ -28,8 +28,8 @@ bool ProgramExists(std::string_view name);
 // blanks: no words.
 std::vector<std::string> EditorCommandWords(std::string_view setting);
 
-// The editor of the host for a sysop who has named none: none on POSIX, where a missing editor
-// is the sysop's to set.
+// The editor of the host for a sysop who has named none: on POSIX the first of sensible-editor,
+// editor and vi on PATH (none when none is there), on Windows Notepad.
 std::string_view HostDefaultEditor();
 
 }  // namespace inkpeek::host

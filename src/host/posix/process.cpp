@@ -174,6 +174,11 @@ bool ProgramExists(std::string_view name) {
 }
 
 std::string_view HostDefaultEditor() {
+  // The system's own choice of editor where it has one, else the editor every POSIX system
+  // has: a fresh machine runs E without a setting.
+  for (const std::string_view name : {"sensible-editor", "editor", "vi"}) {
+    if (ProgramExists(name)) return name;
+  }
   return "";
 }
 

@@ -195,3 +195,28 @@ TEST_F(ProcessTest, CommandWordsReachTheProgramAsItsArguments) {
   EXPECT_EQ(inkpeek::host::RunCommand({}), 2);
   EXPECT_EQ(inkpeek::host::RunCommand({"", "x"}), 2);
 }
+
+// A sysop who has named no editor gets the system's choice, else the editor every POSIX system
+// has; with none of them on PATH, none.
+TEST_F(ProcessTest, HostDefaultEditorIsTheFirstOfTheSystemsEditorsOnPath) {
+  struct Case {
+    std::vector<std::string> onPath;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"vi"}, "vi"},
+      {{"vi", "editor"}, "editor"},
+      {{"vi", "editor", "sensible-editor"}, "sensible-editor"},
+  };
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath != nullptr ? oldPath : "";
+  for (const Case& c : cases) {
+    const fs::path bin = dir_ / ("bin" + std::to_string(c.onPath.size()));
+    fs::create_directory(bin);
+    for (const std::string& name : c.onPath) Script(bin.filename().string() + "/" + name, "exit 0");
+    setenv("PATH", bin.c_str(), 1);
+    EXPECT_EQ(inkpeek::host::HostDefaultEditor(), c.chosen) << c.onPath.size() << " on PATH";
+  }
+  setenv("PATH", saved.c_str(), 1);
+}

@@ -144,9 +144,10 @@ TEST(EditorTest, EditorThatCannotStartShowsTheSameFileFromTheTop) {
     int suspends;  // nothing to start, nothing handed over
   };
   const Case cases[] = {{"", 0}, {"   ", 0}, {dir.PathOf("no-such-editor"), 1}};
-  // An empty path falls back to these.
+  // An empty path falls back to these, and then to the host's editors on PATH.
   ScopedEnv visual("VISUAL", std::nullopt);
   ScopedEnv editor("EDITOR", std::nullopt);
+  ScopedEnv path("PATH", dir.PathOf("no-such-dir"));
   for (const Case& c : cases) {
     SCOPED_TRACE("editor \"" + c.editorPath + "\"");
     ScriptedTerminal term({kPgDn, testing::Key{'E', 0}, kEsc});
@@ -247,6 +248,7 @@ TEST(EditorTest, NoEditorAnywhereStartsNothing) {
   ScopedEnv visual("VISUAL", "");
   ScopedEnv editor("EDITOR", std::nullopt);
   TempDir dir;
+  ScopedEnv path("PATH", dir.path());
   const std::string file = dir.WriteFile("LOGNOW.TXT", "x\r\n");
   ScriptedTerminal term;
   EXPECT_EQ(RunEditor(term, "", file), 2);
