@@ -24,12 +24,15 @@ namespace {
 using inkpeek::testing::PtyOptions;
 using inkpeek::testing::PtySession;
 
-// A key goes out once the program has answered the one before: its output has been quiet for a
-// while. Keys are then never read together, so the same program writes the same bytes.
-void Settle(PtySession& s) {
+// A key goes out once the program has answered the one before: its first byte has come (or a
+// second has passed, for a key that draws nothing) and the output has been quiet for a while
+// after it. Keys are then never read together, so the same program writes the same bytes, on a
+// loaded machine too.
+void Settle(PtySession& s, std::size_t before) {
+  for (int waited = 0; s.BytesReceived() == before && waited < 1000; waited += 20) s.Pump(20);
   std::size_t seen = s.BytesReceived();
-  for (int waited = 0; waited < 10000; waited += 150) {
-    s.Pump(150);
+  for (int waited = 0; waited < 10000; waited += 300) {
+    s.Pump(300);
     if (s.BytesReceived() == seen) return;
     seen = s.BytesReceived();
   }
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
     std::cerr << "session_bytes: no main menu\n" << s.ScreenText();
     return 1;
   }
-  Settle(s);
+  Settle(s, s.BytesReceived());
 
   const std::vector<Step> steps = {
       // The tavern: scrolled, its key window, back.
@@ -123,12 +126,13 @@ int main(int argc, char** argv) {
       K(VTERM_KEY_ESCAPE), K(VTERM_KEY_ENTER)};
   for (const Step& step : steps) {
     if (s.WaitExit(0)) break;
+    const std::size_t before = s.BytesReceived();
     if (step.key) {
       s.SendKey(*step.key);
     } else {
       s.SendKeys(step.text);
     }
-    Settle(s);
+    Settle(s, before);
   }
   const std::optional<int> code = s.WaitExit();
   std::ofstream out(argv[2], std::ios::binary);
