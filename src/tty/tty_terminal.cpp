@@ -18,13 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <deque>
 #include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "screen/cp437.h"
+#include "term/policy_terminal.h"
 #include "tty/tty_keys.h"
 #include "tty/tty_output.h"
 
@@ -33,8 +33,6 @@
 
 namespace inkpeek::tty {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A terminating signal seen since the terminal started; the key wait turns it into InputEnded.
 volatile std::sig_atomic_t gSignal = 0;
@@ -73,10 +71,6 @@ constexpr int kMaxFailedReads = 3;
 // How long a write to a terminal that takes nothing in is waited for, in slices of this.
 constexpr int kWriteWaitMs = 100;
 constexpr int kMaxWriteWaits = 50;
-
-// Keys typed while the size notice is up wait for the screen to come back; past this many
-// (something pouring bytes in) the rest are dropped.
-constexpr std::size_t kMaxHeldKeys = 4096;
 
 struct SavedSignals {
   std::array<struct sigaction, kHandledSignals.size()> actions{};
@@ -142,19 +136,21 @@ void SetMode(const termios& mode) {
   }
 }
 
-class TtyTerminal final : public Terminal {
+class TtyDevice final : public term::Device {
  public:
-  TtyTerminal(const termios& shellMode, const SavedSignals& before);
-  ~TtyTerminal() override;
+  TtyDevice(const termios& shellMode, const SavedSignals& before);
+  ~TtyDevice() override;
 
-  void Present(const Screen& screen) override;
-  Key ReadKey() override;
-  std::optional<Key> ReadKeyWithin(int ms) override;
-  void Pause(int ms) override;
-  void Bell() override;
-  void Suspend() override;
-  void Resume() override;
-  void Restore() override;
+  term::WindowSize Size() const override { return {cols_, rows_}; }
+  term::Happening Wait(int ms, term::Listen listen) override;
+  void Draw(const Screen& screen) override;
+  void Invalidate() override { writer_->Invalidate(); }
+  void ShowNotice(std::string_view text) override;
+  void Ring() override;
+  void Release() override;
+  void TakeBack() override;
+  void StopHere() override;
+  void Leave(bool released) override;
 
  private:
   struct Input {
@@ -166,29 +162,24 @@ class TtyTerminal final : public Terminal {
   std::array<std::string, 256> Glyphs() const;
   std::array<char32_t, 128> HighBytes() const;
   void InstallSignalHandlers();
-  bool BigEnough() const { return rows_ >= kScreenRows && cols_ >= kScreenCols; }
   void ReadSize();
   std::string TakeOver(bool atStart) const;
   std::string GiveBack() const;
   static void Send(const std::string& bytes);
-  void Draw(const Screen& screen);
-  void ShowNotice();
   void TakeBackIfContinued();
-  void HandleResize();
+  std::optional<term::Happening> Signalled();
   void CheckSignal() const;
-  void StopIfAsked();
   void NoteFailedRead();
   Fill ReadBytes(int timeoutMs);
   std::optional<Input> Read(int timeoutMs);
-  std::optional<Input> NextInput(int sliceMs);
-  std::optional<Key> NextKey(std::optional<Clock::time_point> deadline);
+  term::Happening WaitForKey(int sliceMs);
   std::optional<Key> Decode(Input in);
 
   termios shellMode_;
   termios programMode_;
   SavedSignals before_;
-  bool restored_ = false;
-  bool suspended_ = false;
+  bool released_ = false;  // the terminal is a child program's, or the shell's for good
+  bool left_ = false;
   bool utf8_ = false;
   bool hasAltScreen_ = false;
   int rows_ = 24;
@@ -202,18 +193,11 @@ class TtyTerminal final : public Terminal {
   // The screen goes out through our own writer, in one write per update.
   std::optional<ScreenWriter> writer_;
   std::string output_;  // kept between updates, so that its room is kept too
-  Screen last_;
-  bool havePresented_ = false;
-  bool redrawAll_ = true;
-  bool showingNotice_ = false;
   int failedReads_ = 0;
   std::optional<Input> pending_;
-  std::deque<Key> held_;  // typed at the size notice, handed out once the screen is back
-  // A file full of BEL bytes must not ring the terminal hundreds of times: one bell a key.
-  bool rangSinceKey_ = false;
 };
 
-TtyTerminal::TtyTerminal(const termios& shellMode, const SavedSignals& before)
+TtyDevice::TtyDevice(const termios& shellMode, const SavedSignals& before)
     : shellMode_(shellMode), programMode_(ProgramMode(shellMode)), before_(before) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr &&
@@ -249,12 +233,13 @@ TtyTerminal::TtyTerminal(const termios& shellMode, const SavedSignals& before)
   InstallSignalHandlers();
 }
 
-TtyTerminal::~TtyTerminal() {
-  Restore();
+TtyDevice::~TtyDevice() {
+  // Left already unless the policy above never got it.
+  if (!left_) Leave(released_);
   del_curterm(cur_term);
 }
 
-std::array<std::string, 256> TtyTerminal::Glyphs() const {
+std::array<std::string, 256> TtyDevice::Glyphs() const {
   std::array<std::string, 256> glyphs;
   for (int b = 0; b < 256; ++b) {
     auto byte = static_cast<std::uint8_t>(b);
@@ -272,7 +257,7 @@ std::array<std::string, 256> TtyTerminal::Glyphs() const {
 }
 
 // Outside UTF-8 a typed byte past ASCII is the locale's character for it.
-std::array<char32_t, 128> TtyTerminal::HighBytes() const {
+std::array<char32_t, 128> TtyDevice::HighBytes() const {
   std::array<char32_t, 128> chars{};
   if (utf8_) return chars;
   for (int b = 128; b < 256; ++b) {
@@ -282,7 +267,7 @@ std::array<char32_t, 128> TtyTerminal::HighBytes() const {
   return chars;
 }
 
-void TtyTerminal::InstallSignalHandlers() {
+void TtyDevice::InstallSignalHandlers() {
   gSignal = 0;
   gResized = 0;
   gStopAsked = 0;
@@ -312,7 +297,7 @@ void TtyTerminal::InstallSignalHandlers() {
 }
 
 // The size the terminal reports, dimension by dimension the entry's where it reports none.
-void TtyTerminal::ReadSize() {
+void TtyDevice::ReadSize() {
   struct winsize ws {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) ws = {};
   rows_ = ws.ws_row > 0 ? ws.ws_row : (entryRows_ > 0 ? entryRows_ : 24);
@@ -323,7 +308,7 @@ void TtyTerminal::ReadSize() {
 // screen, the whole screen as the scroll region, no attributes, no insert mode, the margin mode
 // of the entry, the keypad's application mode and the meta key's, and a cleared screen until
 // the first screen is drawn.
-std::string TtyTerminal::TakeOver(bool atStart) const {
+std::string TtyDevice::TakeOver(bool atStart) const {
   std::string out = atStart ? enacs_ : std::string();
   out += smcup_;
   out += ExpandTerminfo(writer_->Caps().csr, 0, rows_ - 1);
@@ -339,7 +324,7 @@ std::string TtyTerminal::TakeOver(bool atStart) const {
 // What gives it back after the writer's Release: the cursor on the bottom line, the normal
 // screen, the tab position counted from the left again, the keypad's and the meta key's normal
 // modes. Every mode TakeOver sets is undone here or by Release.
-std::string TtyTerminal::GiveBack() const {
+std::string TtyDevice::GiveBack() const {
   std::string out = ExpandTerminfo(writer_->Caps().cup, rows_ - 1, 0);
   out += rmcup_;
   out += '\r';
@@ -348,7 +333,7 @@ std::string TtyTerminal::GiveBack() const {
   return out;
 }
 
-void TtyTerminal::Send(const std::string& bytes) {
+void TtyDevice::Send(const std::string& bytes) {
   std::size_t done = 0;
   int waits = 0;
   while (done < bytes.size()) {
@@ -370,42 +355,24 @@ void TtyTerminal::Send(const std::string& bytes) {
   }
 }
 
-void TtyTerminal::Draw(const Screen& screen) {
+void TtyDevice::Draw(const Screen& screen) {
   output_.clear();
   writer_->Draw(screen, cols_, rows_, output_);
   Send(output_);
-  redrawAll_ = false;
 }
 
-void TtyTerminal::ShowNotice() {
-  showingNotice_ = true;
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "Inkpeek needs %dx%d; this terminal is %dx%d. Enlarge the window to continue.",
-                kScreenCols, kScreenRows, cols_, rows_);
+void TtyDevice::ShowNotice(std::string_view text) {
   std::string out;
   writer_->Notice(text, cols_, rows_, out);
   Send(out);
 }
 
-void TtyTerminal::Present(const Screen& screen) {
-  if (restored_) return;
-  last_ = screen;
-  havePresented_ = true;
-  if (!BigEnough()) {
-    ShowNotice();
-    return;
-  }
-  showingNotice_ = false;
-  Draw(screen);
-}
-
 // After a stop from outside the shell had the terminal: its mode, the alternate screen and the
-// keypad may all have changed, so the terminal is taken over again and drawn afresh.
-void TtyTerminal::TakeBackIfContinued() {
+// keypad may all have changed, so the terminal is taken over again.
+void TtyDevice::TakeBackIfContinued() {
   if (gContinued == 0) return;
   gContinued = 0;
-  if (restored_ || suspended_) return;
+  if (released_) return;
   SetMode(programMode_);
   ReadSize();
   // Plain first, so that what the alternate screen saves (the cursor, shown) is what the end
@@ -415,56 +382,36 @@ void TtyTerminal::TakeBackIfContinued() {
   out += TakeOver(false);
   Send(out);
   writer_->Invalidate();
-  redrawAll_ = true;
 }
 
-void TtyTerminal::HandleResize() {
-  TakeBackIfContinued();
-  // Terminals reflow on a resize, so everything is drawn again at the new size.
-  ReadSize();
-  writer_->Invalidate();
-  redrawAll_ = true;
-  if (!BigEnough()) {
-    ShowNotice();
-    return;
+// A terminating signal, a stop from outside or a resize (a continue after a stop among them).
+std::optional<term::Happening> TtyDevice::Signalled() {
+  using Kind = term::Happening::Kind;
+  if (gSignal != 0) return term::Happening{Kind::kEnded, {}, 128 + gSignal};
+  if (gStopAsked != 0) {
+    gStopAsked = 0;
+    return term::Happening{Kind::kStopAsked};
   }
-  showingNotice_ = false;
-  if (havePresented_) {
-    last_.scrollHints.clear();
-    Draw(last_);
+  if (gResized != 0) {
+    gResized = 0;
+    TakeBackIfContinued();
+    ReadSize();
+    return term::Happening{Kind::kResized};
   }
+  return std::nullopt;
 }
 
-void TtyTerminal::CheckSignal() const {
+void TtyDevice::CheckSignal() const {
   if (gSignal != 0) throw InputEnded{128 + gSignal};
 }
 
-// Ctrl-Z is a key like any other here, but a stop sent from outside gives the shell its
-// terminal back for as long as the program stands still, and everything is drawn again after.
-void TtyTerminal::StopIfAsked() {
-  if (gStopAsked == 0) return;
-  gStopAsked = 0;
-  if (restored_ || suspended_) return;
-  Suspend();
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction ours {};
-  sigaction(SIGTSTP, &stop, &ours);
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &ours, nullptr);
-  Resume();
-  // The window may have changed meanwhile; the resize path draws at whatever size it has.
-  gResized = 1;
-}
-
-void TtyTerminal::NoteFailedRead() {
+void TtyDevice::NoteFailedRead() {
   if (++failedReads_ >= kMaxFailedReads) throw InputEnded{1};
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // Waits up to `timeoutMs` for bytes from the keyboard and hands them to the key parser.
-TtyTerminal::Fill TtyTerminal::ReadBytes(int timeoutMs) {
+TtyDevice::Fill TtyDevice::ReadBytes(int timeoutMs) {
   struct pollfd pfd {};
   pfd.fd = STDIN_FILENO;
   pfd.events = POLLIN;
@@ -487,12 +434,9 @@ TtyTerminal::Fill TtyTerminal::ReadBytes(int timeoutMs) {
 
 // The next input, waiting up to `timeoutMs` for it to start; once a key sequence has started,
 // each byte of its rest is waited for up to the escape delay.
-std::optional<TtyTerminal::Input> TtyTerminal::Read(int timeoutMs) {
+std::optional<TtyDevice::Input> TtyDevice::Read(int timeoutMs) {
   for (;;) {
-    if (gResized != 0) {
-      gResized = 0;
-      return Input{{}, true};
-    }
+    if (gResized != 0) return Input{{}, true};
     if (std::optional<KeyInput> key = keys_->Next()) return Input{*key};
     const bool started = keys_->Holding();
     switch (ReadBytes(started ? escDelayMs_ : timeoutMs)) {
@@ -518,26 +462,7 @@ std::optional<TtyTerminal::Input> TtyTerminal::Read(int timeoutMs) {
   }
 }
 
-// The next key input, or nothing when none came in a slice or a resize was handled instead.
-std::optional<TtyTerminal::Input> TtyTerminal::NextInput(int sliceMs) {
-  std::optional<Input> in;
-  if (pending_) {
-    in = pending_;
-    pending_.reset();
-  } else {
-    CheckSignal();
-    StopIfAsked();
-    in = Read(sliceMs);
-    if (!in) return std::nullopt;
-  }
-  if (in->resize) {
-    HandleResize();
-    return std::nullopt;
-  }
-  return in;
-}
-
-std::optional<Key> TtyTerminal::Decode(Input in) {
+std::optional<Key> TtyDevice::Decode(Input in) {
   std::optional<Input> next;
   if (WantsFollower(in.key)) next = Read(0);
   std::optional<KeyInput> follower;
@@ -547,74 +472,49 @@ std::optional<Key> TtyTerminal::Decode(Input in) {
   return decoded.key;
 }
 
-// The next key, or nothing once `deadline` has passed; without one it waits as long as it
-// takes. Signals, stops and resizes are seen at least every read slice meanwhile.
-std::optional<Key> TtyTerminal::NextKey(std::optional<Clock::time_point> deadline) {
-  for (;;) {
-    if (!showingNotice_ && !held_.empty()) {
-      const Key key = held_.front();
-      held_.pop_front();
-      return key;
-    }
-    int slice = kReadSliceMs;
-    if (deadline) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-      slice = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, kReadSliceMs));
-    }
-    if (std::optional<Input> in = NextInput(slice)) {
-      if (std::optional<Key> key = Decode(*in)) {
-        // Keys typed at the size notice would act on a screen the sysop cannot see: they wait,
-        // in order, as a keyboard buffer keeps them.
-        if (!showingNotice_) return key;
-        if (held_.size() < kMaxHeldKeys) held_.push_back(*key);
-      }
-    }
-    if (deadline && Clock::now() >= *deadline) return std::nullopt;
+// One key, or the first signal or resize, waiting at most a slice.
+term::Happening TtyDevice::WaitForKey(int sliceMs) {
+  std::optional<Input> in;
+  if (pending_) {
+    in = pending_;
+    pending_.reset();
+  } else {
+    if (std::optional<term::Happening> signalled = Signalled()) return *signalled;
+    in = Read(sliceMs);
+    if (!in) return {};
   }
+  if (in->resize) {
+    if (std::optional<term::Happening> signalled = Signalled()) return *signalled;
+    return {};
+  }
+  if (std::optional<Key> key = Decode(*in))
+    return term::Happening{term::Happening::Kind::kKey, *key};
+  return {};
 }
 
-Key TtyTerminal::ReadKey() {
-  if (restored_) throw InputEnded{1};
-  rangSinceKey_ = false;
-  if (redrawAll_ && havePresented_ && !showingNotice_ && BigEnough()) Draw(last_);
-  return *NextKey(std::nullopt);
-}
-
-std::optional<Key> TtyTerminal::ReadKeyWithin(int ms) {
-  if (restored_) throw InputEnded{1};
-  if (redrawAll_ && havePresented_ && !showingNotice_ && BigEnough()) Draw(last_);
-  std::optional<Key> key = NextKey(Clock::now() + std::chrono::milliseconds(std::max(ms, 0)));
-  // The bell rings at most once a key, not once a wait.
-  if (key) rangSinceKey_ = false;
-  return key;
-}
-
-void TtyTerminal::Pause(int ms) {
-  auto until = Clock::now() + std::chrono::milliseconds(ms);
-  // Sleeps in slices so that a terminating signal cuts the pause short; keys stay queued. A
-  // resize or a continue after a stop is drawn at once, before the pause may end.
-  while (gSignal == 0) {
-    StopIfAsked();
-    if (gResized != 0) {
-      gResized = 0;
-      HandleResize();
-    }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() <= 0) break;
+// Signals, stops and resizes are seen at least every read slice.
+term::Happening TtyDevice::Wait(int ms, term::Listen listen) {
+  const int slice = ms < 0 ? kReadSliceMs : std::min(ms, kReadSliceMs);
+  if (listen == term::Listen::kKeys) return WaitForKey(slice);
+  if (listen == term::Listen::kEndOnly) {
+    if (gSignal != 0) return term::Happening{term::Happening::Kind::kEnded, {}, 128 + gSignal};
     // poll, unlike a sleep, returns early when a signal comes.
-    poll(nullptr, 0, static_cast<int>(std::min<long long>(left.count(), kReadSliceMs)));
+    poll(nullptr, 0, slice);
+    return {};
   }
+  // Keys stay queued meanwhile; a signal that came during the sleep is seen before it ends.
+  if (std::optional<term::Happening> signalled = Signalled()) return *signalled;
+  poll(nullptr, 0, slice);
+  if (std::optional<term::Happening> signalled = Signalled()) return *signalled;
+  return {};
 }
 
-void TtyTerminal::Bell() {
-  if (restored_ || suspended_ || rangSinceKey_) return;
-  rangSinceKey_ = true;
+void TtyDevice::Ring() {
   // A terminal without a bell string has no bell to ring.
   if (!writer_->Caps().bel.empty()) Send(writer_->Caps().bel);
 }
 
-void TtyTerminal::Suspend() {
-  if (restored_ || suspended_) return;
+void TtyDevice::Release() {
   std::string out;
   writer_->Release(rows_, out);
   out += GiveBack();
@@ -623,26 +523,38 @@ void TtyTerminal::Suspend() {
   termios mode{};
   if (tcgetattr(STDOUT_FILENO, &mode) == 0) programMode_ = mode;
   SetMode(shellMode_);
-  suspended_ = true;
+  released_ = true;
 }
 
-void TtyTerminal::Resume() {
-  if (restored_ || !suspended_) return;
+void TtyDevice::TakeBack() {
   SetMode(programMode_);
   // The child may have seen the window change size.
   ReadSize();
   Send(TakeOver(false));
-  suspended_ = false;
+  released_ = false;
   // Taken back already: a continue seen meanwhile needs nothing more.
   gContinued = 0;
   writer_->Invalidate();
-  redrawAll_ = true;
 }
 
-void TtyTerminal::Restore() {
-  if (restored_) return;
-  restored_ = true;
-  if (!suspended_) {
+// Ctrl-Z is a key like any other here, but a stop sent from outside stops the program as the
+// shell expects, with its terminal released by the policy first.
+void TtyDevice::StopHere() {
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stop, &ours);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // The continue's resize is the policy's to draw, once, after the terminal is taken back.
+  gResized = 0;
+}
+
+void TtyDevice::Leave(bool released) {
+  if (left_) return;
+  left_ = true;
+  if (!released) {
     std::string out;
     writer_->Release(rows_, out);
     // Without an alternate screen the shell would come back over our last screen.
@@ -651,6 +563,7 @@ void TtyTerminal::Restore() {
     Send(out);
     SetMode(shellMode_);
   }
+  released_ = true;
   RestoreSignals(before_);
 }
 
@@ -682,7 +595,8 @@ std::unique_ptr<Terminal> OpenTtyTerminal(std::string& error) {
             "\" (TERM) cannot address the cursor; set TERM to your terminal's type";
     return nullptr;
   }
-  return std::make_unique<TtyTerminal>(shellMode, SaveSignals());
+  return std::make_unique<term::PolicyTerminal>(
+      std::make_unique<TtyDevice>(shellMode, SaveSignals()));
 }
 
 }  // namespace inkpeek::tty

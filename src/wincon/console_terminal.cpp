@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdio>
 #include <deque>
 #include <optional>
 
 #include "screen/cp437.h"
+#include "term/policy_terminal.h"
 #include "wincon/console_keys.h"
 
 namespace inkpeek::wincon {
@@ -26,12 +26,8 @@ namespace {
 constexpr int kEndedByClose = 128 + 15;
 constexpr int kEndedByBreak = 128 + 2;
 
-// How long one key wait lasts before the window's size is looked at again: a console that
-// reports no resize events (Wine's, on a terminal) still gets its screen back.
+// How long one wait lasts before the window's size is looked at again.
 constexpr DWORD kWaitSliceMs = 250;
-// Keys kept while the size notice is up; past this many (something pouring input in) the rest
-// are dropped.
-constexpr std::size_t kMaxHeldKeys = 4096;
 // Reads that fail this many times in a row mean the console has gone.
 constexpr int kMaxFailedReads = 3;
 // How long the system is held off at a close, log-off or shutdown while the sysop's buffer is
@@ -88,29 +84,28 @@ BOOL WINAPI OnControl(DWORD type) {
   }
 }
 
-class ConsoleTerminal final : public Terminal {
+class ConsoleDevice final : public term::Device {
  public:
-  ConsoleTerminal(HANDLE input, HANDLE sysop, HANDLE ours, DWORD sysopMode);
-  ~ConsoleTerminal() override;
+  ConsoleDevice(HANDLE input, HANDLE sysop, HANDLE ours, DWORD sysopMode);
+  ~ConsoleDevice() override;
 
-  void Present(const Screen& screen) override;
-  Key ReadKey() override;
-  std::optional<Key> ReadKeyWithin(int ms) override;
-  void Pause(int ms) override;
-  void Bell() override;
-  void Suspend() override;
-  void Resume() override;
-  void Restore() override;
+  term::WindowSize Size() const override { return {cols_, rows_}; }
+  term::Happening Wait(int ms, term::Listen listen) override;
+  void Draw(const Screen& screen) override;
+  void Invalidate() override { ClearBuffer(); }
+  void ShowNotice(std::string_view text) override;
+  void Ring() override;
+  void Release() override;
+  void TakeBack() override;
+  void StopHere() override {}  // the console has no stop from outside
+  void Leave(bool released) override;
 
  private:
-  bool BigEnough() const { return rows_ >= kScreenRows && cols_ >= kScreenCols; }
   void TakeOver();
   void ReadSize();
+  bool SizeChanged();
   void ClearBuffer();
-  void Draw();
-  void ShowNotice();
-  void HandleResize();
-  void CheckEnd() const;
+  std::optional<term::Happening> Ended() const;
   void TakeInput();
 
   HANDLE in_;
@@ -118,28 +113,24 @@ class ConsoleTerminal final : public Terminal {
   HANDLE ours_;
   DWORD sysopMode_;
   DWORD ourMode_;
+  bool left_ = false;
   int cols_ = kScreenCols;
   int rows_ = kScreenRows;
   std::array<wchar_t, 256> glyphs_{};
   std::array<CHAR_INFO, kScreenCols * kScreenRows> cells_{};
-  Screen wanted_;  // what the program last presented
-  Screen shown_;   // what the buffer holds, when shownValid_
+  Screen shown_;  // what the buffer holds, when shownValid_
   bool shownValid_ = false;
-  bool havePresented_ = false;
-  bool showingNotice_ = false;
-  bool restored_ = false;
-  bool suspended_ = false;
-  bool rangSinceKey_ = false;
   // The cursor as last set: -1 not known.
   int cursorX_ = -1;
   int cursorY_ = -1;
   int cursorVisible_ = -1;
   int cursorShape_ = -1;
   int failedReads_ = 0;
-  std::deque<Key> keys_;
+  // What one read of the console brought, handed out one at a time.
+  std::deque<term::Happening> read_;
 };
 
-ConsoleTerminal::ConsoleTerminal(HANDLE input, HANDLE sysop, HANDLE ours, DWORD sysopMode)
+ConsoleDevice::ConsoleDevice(HANDLE input, HANDLE sysop, HANDLE ours, DWORD sysopMode)
     : in_(input), sysop_(sysop), ours_(ours), sysopMode_(sysopMode) {
   for (int b = 0; b < 256; ++b) {
     glyphs_[b] = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(b)));
@@ -151,13 +142,14 @@ ConsoleTerminal::ConsoleTerminal(HANDLE input, HANDLE sysop, HANDLE ours, DWORD 
   TakeOver();
 }
 
-ConsoleTerminal::~ConsoleTerminal() {
-  Restore();
+ConsoleDevice::~ConsoleDevice() {
+  // Left already unless the policy above never got it.
+  if (!left_) Leave(false);
   CloseHandle(ours_);
   CloseHandle(sysop_);
 }
 
-void ConsoleTerminal::TakeOver() {
+void ConsoleDevice::TakeOver() {
   SetConsoleMode(in_, ourMode_);
   // Wine's console on a terminal puts the terminal into its raw mode only once input is asked
   // for; until then keys typed (at the title screen) would be echoed over our screen.
@@ -171,7 +163,7 @@ void ConsoleTerminal::TakeOver() {
 
 // The window's size, and our buffer made exactly that size, so that it has no scroll bars and
 // the screen's top-left is the window's.
-void ConsoleTerminal::ReadSize() {
+void ConsoleDevice::ReadSize() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(ours_, &info)) return;
   const int cols = info.srWindow.Right - info.srWindow.Left + 1;
@@ -188,8 +180,14 @@ void ConsoleTerminal::ReadSize() {
   rows_ = rows;
 }
 
+bool ConsoleDevice::SizeChanged() {
+  const term::WindowSize before = Size();
+  ReadSize();
+  return Size() != before;
+}
+
 // Blanks the whole buffer, the part beyond 80 x 25 of a larger window included.
-void ConsoleTerminal::ClearBuffer() {
+void ConsoleDevice::ClearBuffer() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(ours_, &info)) {
     const DWORD count = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
@@ -204,11 +202,11 @@ void ConsoleTerminal::ClearBuffer() {
 // Writes the rectangle around every cell that differs from what the buffer holds, then the
 // cursor. The attribute byte is the console's own except bit 7: the console would show blink as
 // a bright background, which changes the picture, so blink is left out.
-void ConsoleTerminal::Draw() {
+void ConsoleDevice::Draw(const Screen& wanted) {
   int left = kScreenCols, right = -1, top = kScreenRows, bottom = -1;
   for (int y = 1; y <= kScreenRows; ++y) {
     for (int x = 1; x <= kScreenCols; ++x) {
-      if (shownValid_ && wanted_.At(x, y) == shown_.At(x, y)) continue;
+      if (shownValid_ && wanted.At(x, y) == shown_.At(x, y)) continue;
       left = std::min(left, x - 1);
       right = std::max(right, x - 1);
       top = std::min(top, y - 1);
@@ -218,7 +216,7 @@ void ConsoleTerminal::Draw() {
   if (right >= 0) {
     for (int y = top; y <= bottom; ++y) {
       for (int x = left; x <= right; ++x) {
-        const Cell& c = wanted_.At(x + 1, y + 1);
+        const Cell& c = wanted.At(x + 1, y + 1);
         CHAR_INFO& out = cells_[static_cast<std::size_t>(y * kScreenCols + x)];
         out.Char.UnicodeChar = glyphs_[c.ch];
         out.Attributes = static_cast<WORD>(c.attr & 0x7F);
@@ -229,18 +227,18 @@ void ConsoleTerminal::Draw() {
     WriteConsoleOutputW(ours_, cells_.data(), COORD{kScreenCols, kScreenRows},
                         COORD{static_cast<SHORT>(left), static_cast<SHORT>(top)}, &region);
   }
-  shown_ = wanted_;
+  shown_ = wanted;
   shown_.scrollHints.clear();
   shownValid_ = true;
 
-  const int visible = wanted_.cursorVisible ? 1 : 0;
-  const int shape = wanted_.cursorShape == 1 ? 1 : 0;
-  if (visible && (wanted_.cursorX != cursorX_ || wanted_.cursorY != cursorY_)) {
-    const int x = std::clamp(wanted_.cursorX, 1, kScreenCols) - 1;
-    const int y = std::clamp(wanted_.cursorY, 1, kScreenRows) - 1;
+  const int visible = wanted.cursorVisible ? 1 : 0;
+  const int shape = wanted.cursorShape == 1 ? 1 : 0;
+  if (visible && (wanted.cursorX != cursorX_ || wanted.cursorY != cursorY_)) {
+    const int x = std::clamp(wanted.cursorX, 1, kScreenCols) - 1;
+    const int y = std::clamp(wanted.cursorY, 1, kScreenRows) - 1;
     SetConsoleCursorPosition(ours_, COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)});
-    cursorX_ = wanted_.cursorX;
-    cursorY_ = wanted_.cursorY;
+    cursorX_ = wanted.cursorX;
+    cursorY_ = wanted.cursorY;
   }
   if (visible != cursorVisible_ || (visible && shape != cursorShape_)) {
     CONSOLE_CURSOR_INFO info{static_cast<DWORD>(shape == 1 ? 100 : 25), visible ? TRUE : FALSE};
@@ -250,19 +248,16 @@ void ConsoleTerminal::Draw() {
   }
 }
 
-void ConsoleTerminal::ShowNotice() {
-  showingNotice_ = true;
-  char text[160];
-  const int length =
-      std::snprintf(text, sizeof text,
-                    "Inkpeek needs %dx%d; this terminal is %dx%d. Enlarge the window to continue.",
-                    kScreenCols, kScreenRows, cols_, rows_);
+void ConsoleDevice::ShowNotice(std::string_view text) {
   ClearBuffer();
   // Wrapped at the window's width, as many rows as it has.
-  const int width = std::max(cols_, 1);
-  for (int at = 0, row = 0; at < length && row < rows_; at += width, ++row) {
+  const std::size_t width = static_cast<std::size_t>(std::max(cols_, 1));
+  std::size_t at = 0;
+  for (int row = 0; at < text.size() && row < rows_; at += width, ++row) {
     std::wstring line;
-    for (int i = at; i < std::min(length, at + width); ++i) line += static_cast<wchar_t>(text[i]);
+    for (std::size_t i = at; i < std::min(text.size(), at + width); ++i) {
+      line += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+    }
     DWORD done = 0;
     WriteConsoleOutputCharacterW(ours_, line.data(), static_cast<DWORD>(line.size()),
                                  COORD{0, static_cast<SHORT>(row)}, &done);
@@ -272,40 +267,15 @@ void ConsoleTerminal::ShowNotice() {
   cursorVisible_ = 0;
 }
 
-void ConsoleTerminal::Present(const Screen& screen) {
-  if (restored_) return;
-  wanted_ = screen;
-  havePresented_ = true;
-  if (suspended_) return;
-  if (!BigEnough()) {
-    ShowNotice();
-    return;
+std::optional<term::Happening> ConsoleDevice::Ended() const {
+  if (const int code = gEndCode.load(); code != 0) {
+    return term::Happening{term::Happening::Kind::kEnded, {}, code};
   }
-  if (showingNotice_) ClearBuffer();
-  showingNotice_ = false;
-  Draw();
+  return std::nullopt;
 }
 
-void ConsoleTerminal::HandleResize() {
-  const int oldCols = cols_;
-  const int oldRows = rows_;
-  ReadSize();
-  if (cols_ == oldCols && rows_ == oldRows) return;
-  ClearBuffer();
-  if (!BigEnough()) {
-    ShowNotice();
-    return;
-  }
-  showingNotice_ = false;
-  if (havePresented_) Draw();
-}
-
-void ConsoleTerminal::CheckEnd() const {
-  if (const int code = gEndCode.load(); code != 0) throw InputEnded{code};
-}
-
-// Reads what the console has and turns it into keys.
-void ConsoleTerminal::TakeInput() {
+// Reads what the console has: its keys and a change of the window's size, in order.
+void ConsoleDevice::TakeInput() {
   INPUT_RECORD records[32];
   DWORD count = 0;
   if (!ReadConsoleInputW(in_, records, 32, &count)) {
@@ -317,7 +287,7 @@ void ConsoleTerminal::TakeInput() {
   for (DWORD i = 0; i < count; ++i) {
     const INPUT_RECORD& r = records[i];
     if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      HandleResize();
+      if (SizeChanged()) read_.push_back(term::Happening{term::Happening::Kind::kResized});
       continue;
     }
     if (r.EventType != KEY_EVENT) continue;
@@ -330,106 +300,64 @@ void ConsoleTerminal::TakeInput() {
     event.controls = k.dwControlKeyState;
     const std::optional<Key> key = DecodeKeyEvent(event);
     if (!key) continue;
-    for (int n = std::max<int>(k.wRepeatCount, 1); n > 0 && keys_.size() < kMaxHeldKeys; --n) {
-      keys_.push_back(*key);
+    for (int n = std::max<int>(k.wRepeatCount, 1); n > 0 && read_.size() < term::kMaxHeldKeys;
+         --n) {
+      read_.push_back(term::Happening{term::Happening::Kind::kKey, *key});
     }
   }
 }
 
-Key ConsoleTerminal::ReadKey() {
-  if (restored_) throw InputEnded{1};
-  rangSinceKey_ = false;
-  if (havePresented_ && !showingNotice_ && BigEnough() && !shownValid_) Draw();
-  for (;;) {
-    CheckEnd();
-    // Keys typed at the size notice would act on a screen the sysop cannot see: they wait, in
-    // order, as a keyboard buffer keeps them, until the screen is back.
-    if (!keys_.empty() && !showingNotice_) {
-      const Key key = keys_.front();
-      keys_.pop_front();
-      return key;
+// A console that reports no resize events (Wine's, on a terminal) still gets its screen back:
+// the window's size is looked at again whenever a slice passes without input.
+term::Happening ConsoleDevice::Wait(int ms, term::Listen listen) {
+  const DWORD slice = ms < 0 ? kWaitSliceMs : std::min<DWORD>(static_cast<DWORD>(ms), kWaitSliceMs);
+  if (std::optional<term::Happening> ended = Ended()) return *ended;
+  if (listen != term::Listen::kKeys) {
+    // Keys stay queued; a close or Ctrl-Break cuts the wait short.
+    WaitForSingleObject(gWake, slice);
+    if (listen == term::Listen::kNoKeys && SizeChanged()) {
+      return term::Happening{term::Happening::Kind::kResized};
     }
+    return {};
+  }
+  if (read_.empty()) {
     HANDLE waits[2] = {in_, gWake};
-    const DWORD r = WaitForMultipleObjects(2, waits, FALSE, kWaitSliceMs);
+    const DWORD r = WaitForMultipleObjects(2, waits, FALSE, slice);
     if (r == WAIT_OBJECT_0) {
       TakeInput();
     } else if (r == WAIT_TIMEOUT) {
-      HandleResize();
+      if (SizeChanged()) return term::Happening{term::Happening::Kind::kResized};
     } else if (r != WAIT_OBJECT_0 + 1) {
       throw InputEnded{1};
     }
   }
+  if (read_.empty()) return {};
+  const term::Happening next = read_.front();
+  read_.pop_front();
+  return next;
 }
 
-std::optional<Key> ConsoleTerminal::ReadKeyWithin(int ms) {
-  if (restored_) throw InputEnded{1};
-  if (havePresented_ && !showingNotice_ && BigEnough() && !shownValid_) Draw();
-  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(std::max(ms, 0));
-  for (;;) {
-    CheckEnd();
-    if (!keys_.empty() && !showingNotice_) {
-      const Key key = keys_.front();
-      keys_.pop_front();
-      // The bell rings at most once a key, not once a wait.
-      rangSinceKey_ = false;
-      return key;
-    }
-    const ULONGLONG now = GetTickCount64();
-    const ULONGLONG left = until > now ? until - now : 0;
-    HANDLE waits[2] = {in_, gWake};
-    const DWORD r = WaitForMultipleObjects(
-        2, waits, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(left, kWaitSliceMs)));
-    if (r == WAIT_OBJECT_0) {
-      TakeInput();
-      continue;
-    }
-    if (r == WAIT_TIMEOUT) {
-      HandleResize();
-    } else if (r != WAIT_OBJECT_0 + 1) {
-      throw InputEnded{1};
-    }
-    if (GetTickCount64() >= until) return std::nullopt;
-  }
-}
-
-void ConsoleTerminal::Pause(int ms) {
-  // Keys stay queued; a close or Ctrl-Break cuts the pause short, and a window that changed
-  // size is drawn again at once.
-  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(std::max(ms, 0));
-  for (ULONGLONG now = GetTickCount64(); now < until && gEndCode.load() == 0;
-       now = GetTickCount64()) {
-    WaitForSingleObject(gWake, static_cast<DWORD>(std::min<ULONGLONG>(until - now, kWaitSliceMs)));
-    if (!restored_ && !suspended_) HandleResize();
-  }
-}
-
-void ConsoleTerminal::Bell() {
-  if (restored_ || suspended_ || rangSinceKey_) return;
-  rangSinceKey_ = true;
+void ConsoleDevice::Ring() {
   DWORD done = 0;
   WriteConsoleW(ours_, L"\a", 1, &done, nullptr);
 }
 
-void ConsoleTerminal::Suspend() {
-  if (restored_ || suspended_) return;
+void ConsoleDevice::Release() {
   gChildRunning = true;
   SetConsoleActiveScreenBuffer(sysop_);
   SetConsoleMode(in_, sysopMode_);
-  suspended_ = true;
 }
 
-void ConsoleTerminal::Resume() {
-  if (restored_ || !suspended_) return;
-  suspended_ = false;
+void ConsoleDevice::TakeBack() {
   // The child may have changed the mode the sysop's buffer is in; ours is set again anyway.
   TakeOver();
   gChildRunning = false;
 }
 
-void ConsoleTerminal::Restore() {
-  if (restored_) return;
-  restored_ = true;
-  if (!suspended_) {
+void ConsoleDevice::Leave(bool released) {
+  if (left_) return;
+  left_ = true;
+  if (!released) {
     SetConsoleActiveScreenBuffer(sysop_);
     SetConsoleMode(in_, sysopMode_);
   }
@@ -473,7 +401,8 @@ std::unique_ptr<Terminal> OpenConsoleTerminal(std::string& error) {
   ResetEvent(gWake);
   ResetEvent(gReleased);
   SetConsoleCtrlHandler(OnControl, TRUE);
-  return std::make_unique<ConsoleTerminal>(input, sysop, ours, inputMode);
+  return std::make_unique<term::PolicyTerminal>(
+      std::make_unique<ConsoleDevice>(input, sysop, ours, inputMode));
 }
 
 }  // namespace inkpeek::wincon

@@ -5,16 +5,17 @@
 
 # What each layer may include: itself and what its library links.
 set(allowed_screen screen)
+set(allowed_term term screen)
 set(allowed_host host screen)
-set(allowed_tty tty host screen)
-set(allowed_wincon wincon host screen)
+set(allowed_tty tty term host screen)
+set(allowed_wincon wincon term host screen)
 set(allowed_ui ui host screen)
 set(allowed_render render ui host screen)
 set(allowed_config config render ui host screen)
 set(allowed_viewer viewer config render ui host screen)
 set(allowed_game game viewer config render ui host screen)
-set(allowed_app app game viewer config render ui host screen tty wincon)
-set(layers screen host tty wincon ui render config viewer game app)
+set(allowed_app app game viewer config render ui host screen tty wincon term)
+set(layers screen term host tty wincon ui render config viewer game app)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

@@ -1,0 +1,186 @@
+#include "term/policy_terminal.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <utility>
+
+namespace inkpeek::term {
+
+bool Fits(WindowSize window) {
+  return window.cols >= kNeeded.cols && window.rows >= kNeeded.rows;
+}
+
+std::string SizeNotice(WindowSize window) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "Inkpeek needs %dx%d; this terminal is %dx%d. Enlarge the window to continue.",
+                kNeeded.cols, kNeeded.rows, window.cols, window.rows);
+  return text;
+}
+
+PolicyTerminal::PolicyTerminal(std::unique_ptr<Device> device) : device_(std::move(device)) {}
+
+PolicyTerminal::~PolicyTerminal() {
+  Restore();
+}
+
+void PolicyTerminal::Draw() {
+  device_->Draw(last_);
+  stale_ = false;
+}
+
+void PolicyTerminal::ShowNotice() {
+  showingNotice_ = true;
+  stale_ = true;
+  device_->ShowNotice(SizeNotice(device_->Size()));
+}
+
+// The notice in a window too small, else the screen (once one has been presented).
+void PolicyTerminal::ShowForSize() {
+  if (!Fits(device_->Size())) {
+    ShowNotice();
+    return;
+  }
+  showingNotice_ = false;
+  if (presented_) Draw();
+}
+
+void PolicyTerminal::Present(const Screen& screen) {
+  if (restored_) return;
+  last_ = screen;
+  presented_ = true;
+  // A child program has the terminal: the screen comes back with Resume.
+  if (suspended_) return;
+  if (!Fits(device_->Size())) {
+    ShowNotice();
+    return;
+  }
+  showingNotice_ = false;
+  Draw();
+}
+
+// Terminals reflow on a resize, so everything is drawn again at the new size.
+void PolicyTerminal::HandleResize() {
+  device_->Invalidate();
+  stale_ = true;
+  ShowForSize();
+}
+
+// A stop from outside gives the shell its terminal back for as long as the program stands
+// still; the window may have changed meanwhile.
+void PolicyTerminal::StopHere() {
+  Suspend();
+  device_->StopHere();
+  TakeBack();
+  HandleResize();
+}
+
+void PolicyTerminal::RedrawIfStale() {
+  if (stale_ && presented_ && !showingNotice_ && Fits(device_->Size())) Draw();
+}
+
+// The next key, or nothing once `deadline` has passed; without one it waits as long as it
+// takes. Size changes and stops are handled meanwhile.
+std::optional<Key> PolicyTerminal::NextKey(std::optional<std::int64_t> deadline) {
+  for (;;) {
+    if (!showingNotice_ && !held_.empty()) {
+      const Key key = held_.front();
+      held_.pop_front();
+      return key;
+    }
+    int ms = -1;
+    if (deadline) {
+      ms = static_cast<int>(
+          std::clamp<std::int64_t>(*deadline - device_->Milliseconds(), 0, INT_MAX));
+    }
+    const Happening got = device_->Wait(ms, Listen::kKeys);
+    switch (got.kind) {
+      case Happening::Kind::kEnded:
+        throw InputEnded{got.exitCode};
+      case Happening::Kind::kStopAsked:
+        if (Active()) StopHere();
+        break;
+      case Happening::Kind::kResized:
+        if (Active()) HandleResize();
+        break;
+      case Happening::Kind::kKey:
+        // Keys typed at the size notice would act on a screen the sysop cannot see: they wait,
+        // in order, as a keyboard buffer keeps them.
+        if (!showingNotice_) return got.key;
+        if (held_.size() < kMaxHeldKeys) held_.push_back(got.key);
+        break;
+      case Happening::Kind::kNothing:
+        break;
+    }
+    if (deadline && device_->Milliseconds() >= *deadline) return std::nullopt;
+  }
+}
+
+Key PolicyTerminal::ReadKey() {
+  if (restored_) throw InputEnded{1};
+  rangSinceKey_ = false;
+  RedrawIfStale();
+  return *NextKey(std::nullopt);
+}
+
+std::optional<Key> PolicyTerminal::ReadKeyWithin(int ms) {
+  if (restored_) throw InputEnded{1};
+  RedrawIfStale();
+  std::optional<Key> key = NextKey(device_->Milliseconds() + std::max(ms, 0));
+  // The bell rings at most once a key, not once a wait.
+  if (key) rangSinceKey_ = false;
+  return key;
+}
+
+// Keys stay queued; the end cuts the pause short, and a resize or a stop is seen to at once.
+void PolicyTerminal::Pause(int ms) {
+  const std::int64_t until = device_->Milliseconds() + std::max(ms, 0);
+  for (;;) {
+    const std::int64_t left = std::max<std::int64_t>(until - device_->Milliseconds(), 0);
+    const Happening got = device_->Wait(static_cast<int>(std::min<std::int64_t>(left, INT_MAX)),
+                                        Active() ? Listen::kNoKeys : Listen::kEndOnly);
+    if (got.kind == Happening::Kind::kEnded) return;
+    if (got.kind == Happening::Kind::kStopAsked && Active()) StopHere();
+    if (got.kind == Happening::Kind::kResized && Active()) HandleResize();
+    if (got.kind == Happening::Kind::kNothing && device_->Milliseconds() >= until) return;
+  }
+}
+
+void PolicyTerminal::Bell() {
+  if (!Active() || rangSinceKey_) return;
+  rangSinceKey_ = true;
+  device_->Ring();
+}
+
+void PolicyTerminal::Suspend() {
+  if (!Active()) return;
+  device_->Release();
+  suspended_ = true;
+}
+
+void PolicyTerminal::TakeBack() {
+  device_->TakeBack();
+  suspended_ = false;
+  stale_ = true;
+}
+
+void PolicyTerminal::Resume() {
+  if (restored_ || !suspended_) return;
+  TakeBack();
+  // The child may have seen the window change size; the screen itself comes with the next
+  // Present or key read.
+  if (!Fits(device_->Size())) {
+    ShowNotice();
+  } else {
+    showingNotice_ = false;
+  }
+}
+
+void PolicyTerminal::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  device_->Leave(suspended_);
+}
+
+}  // namespace inkpeek::term

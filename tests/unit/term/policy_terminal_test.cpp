@@ -1,0 +1,279 @@
+// The terminal's policy over a system side that plays a script: what is drawn when, the size
+// notice and the keys held during it, the bell once a key, a child program, a stop and the end.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "term/policy_terminal.h"
+
+namespace inkpeek::term {
+namespace {
+
+struct Typed {
+  char ch;
+};
+struct Resize {
+  int cols;
+  int rows;
+};
+struct Stop {};
+struct End {
+  int code;
+};
+struct Idle {
+  int ms;
+};
+using Step = std::variant<Typed, Resize, Stop, End, Idle>;
+
+// A system side that plays `steps` and writes down what the policy asks of it. Its clock moves
+// only while a wait lets time pass. A step the wait does not listen for stays for a later one.
+class ScriptedDevice final : public Device {
+ public:
+  ScriptedDevice(WindowSize size, std::vector<Step> steps, std::vector<std::string>& log,
+                 std::int64_t& clock)
+      : size_(size), steps_(steps.begin(), steps.end()), log_(log), clock_(clock) {}
+
+  WindowSize Size() const override { return size_; }
+  std::int64_t Milliseconds() override { return clock_; }
+
+  Happening Wait(int ms, Listen listen) override {
+    // Out of script: the end, so that a test that reads too far fails instead of hanging.
+    if (steps_.empty()) return {Happening::Kind::kEnded, {}, 99};
+    Step& step = steps_.front();
+    if (const auto* end = std::get_if<End>(&step)) return {Happening::Kind::kEnded, {}, end->code};
+    if (auto* idle = std::get_if<Idle>(&step)) {
+      const int passed = ms < 0 ? idle->ms : std::min(ms, idle->ms);
+      clock_ += passed;
+      idle->ms -= passed;
+      if (idle->ms == 0) steps_.pop_front();
+      return {};
+    }
+    const bool isKey = std::holds_alternative<Typed>(step);
+    if ((isKey && listen != Listen::kKeys) || listen == Listen::kEndOnly) {
+      clock_ += ms < 0 ? 0 : ms;
+      return {};
+    }
+    Happening got;
+    if (const auto* typed = std::get_if<Typed>(&step)) {
+      log_.push_back(std::string("typed ") + typed->ch);
+      got = {Happening::Kind::kKey, Key{static_cast<std::uint8_t>(typed->ch), 0}};
+    } else if (const auto* resize = std::get_if<Resize>(&step)) {
+      size_ = {resize->cols, resize->rows};
+      got = {Happening::Kind::kResized};
+    } else {
+      got = {Happening::Kind::kStopAsked};
+    }
+    steps_.pop_front();
+    return got;
+  }
+
+  void Draw(const Screen& screen) override {
+    log_.push_back(std::string("draw ") + static_cast<char>(screen.At(1, 1).ch));
+  }
+  void Invalidate() override { log_.push_back("invalidate"); }
+  void ShowNotice(std::string_view text) override { log_.push_back("notice " + std::string(text)); }
+  void Ring() override { log_.push_back("ring"); }
+  void Release() override { log_.push_back("release"); }
+  // The size is read again: a resize next in the script is the one the child saw.
+  void TakeBack() override {
+    log_.push_back("take back");
+    if (steps_.empty()) return;
+    if (const auto* resize = std::get_if<Resize>(&steps_.front())) {
+      size_ = {resize->cols, resize->rows};
+      steps_.pop_front();
+    }
+  }
+  void StopHere() override { log_.push_back("stopped"); }
+  void Leave(bool released) override { log_.push_back(released ? "leave released" : "leave"); }
+
+ private:
+  WindowSize size_;
+  std::deque<Step> steps_;
+  std::vector<std::string>& log_;
+  std::int64_t& clock_;
+};
+
+// A screen told apart in the log by its top-left character.
+Screen Marked(char mark) {
+  Screen screen;
+  screen.Put(1, 1, Cell{static_cast<std::uint8_t>(mark), 0x07});
+  return screen;
+}
+
+class PolicyTest : public ::testing::Test {
+ protected:
+  void Start(WindowSize size, std::vector<Step> steps) {
+    terminal_ = std::make_unique<PolicyTerminal>(
+        std::make_unique<ScriptedDevice>(size, std::move(steps), log_, clock_));
+  }
+  // The log since the last look at it.
+  std::vector<std::string> Logged() {
+    std::vector<std::string> since(log_.begin() + static_cast<std::ptrdiff_t>(seen_), log_.end());
+    seen_ = log_.size();
+    return since;
+  }
+  char ReadChar() { return static_cast<char>(terminal_->ReadKey().ch); }
+
+  std::vector<std::string> log_;
+  std::size_t seen_ = 0;
+  std::int64_t clock_ = 1000;
+  std::unique_ptr<PolicyTerminal> terminal_;
+};
+
+using Log = std::vector<std::string>;
+
+TEST(SizeNoticeTest, NamesTheSizeNeededAndTheWindowsOwn) {
+  EXPECT_EQ(SizeNotice({80, 24}),
+            "Inkpeek needs 80x25; this terminal is 80x24. Enlarge the window to continue.");
+  EXPECT_TRUE(Fits({80, 25}));
+  EXPECT_TRUE(Fits({132, 50}));
+  EXPECT_FALSE(Fits({79, 60}));
+  EXPECT_FALSE(Fits({200, 24}));
+}
+
+// Keys typed at the notice come, in order, only once the screen is back; a resize that still
+// leaves the window too small keeps the notice and the keys.
+TEST_F(PolicyTest, KeysTypedAtTheNoticeWaitForTheScreen) {
+  Start({80, 24}, {Typed{'x'}, Resize{79, 30}, Typed{'y'}, Resize{80, 25}, Typed{'z'}});
+  terminal_->Present(Marked('A'));
+  EXPECT_EQ(Logged(), Log{"notice " + SizeNotice({80, 24})});
+
+  EXPECT_EQ(ReadChar(), 'x');
+  EXPECT_EQ(Logged(), (Log{"typed x", "invalidate", "notice " + SizeNotice({79, 30}), "typed y",
+                           "invalidate", "draw A"}));
+  EXPECT_EQ(ReadChar(), 'y');
+  EXPECT_EQ(ReadChar(), 'z');
+  EXPECT_EQ(Logged(), Log{"typed z"});
+}
+
+TEST_F(PolicyTest, WindowShrunkWhileShownShowsTheNoticeAndGrownDrawsTheLastScreen) {
+  Start({80, 25}, {Resize{100, 40}, Resize{60, 20}, Typed{'k'}, Resize{81, 25}, Typed{'m'}});
+  terminal_->Present(Marked('A'));
+  terminal_->Present(Marked('B'));
+  EXPECT_EQ(Logged(), (Log{"draw A", "draw B"}));
+  // A key typed at the notice is held and is the first one read.
+  EXPECT_EQ(ReadChar(), 'k');
+  EXPECT_EQ(Logged(), (Log{"invalidate", "draw B", "invalidate", "notice " + SizeNotice({60, 20}),
+                           "typed k", "invalidate", "draw B"}));
+  EXPECT_EQ(ReadChar(), 'm');
+}
+
+TEST_F(PolicyTest, BellRingsAtMostOnceAKey) {
+  Start({80, 25}, {Typed{'a'}, Idle{50}, Typed{'b'}});
+  terminal_->Bell();
+  terminal_->Bell();
+  EXPECT_EQ(Logged(), Log{"ring"});
+
+  EXPECT_EQ(ReadChar(), 'a');
+  terminal_->Bell();
+  terminal_->Bell();
+  EXPECT_EQ(Logged(), (Log{"typed a", "ring"}));
+
+  // A wait that ends without a key is no new key.
+  EXPECT_EQ(terminal_->ReadKeyWithin(20), std::nullopt);
+  terminal_->Bell();
+  EXPECT_EQ(Logged(), Log{});
+  ASSERT_EQ(terminal_->ReadKeyWithin(100), (Key{'b', 0}));
+  terminal_->Bell();
+  EXPECT_EQ(Logged(), (Log{"typed b", "ring"}));
+}
+
+// A child program has the terminal between Suspend and Resume: nothing is drawn or rung, and
+// the screen presented meanwhile is drawn whole at the next key read.
+TEST_F(PolicyTest, ChildProgramGetsTheTerminalAndTheScreenComesBackWhole) {
+  Start({80, 25}, {Typed{'k'}});
+  terminal_->Present(Marked('A'));
+  terminal_->Suspend();
+  terminal_->Suspend();
+  terminal_->Present(Marked('B'));
+  terminal_->Bell();
+  EXPECT_EQ(Logged(), (Log{"draw A", "release"}));
+
+  terminal_->Resume();
+  terminal_->Resume();
+  EXPECT_EQ(Logged(), Log{"take back"});
+  EXPECT_EQ(ReadChar(), 'k');
+  EXPECT_EQ(Logged(), (Log{"draw B", "typed k"}));
+}
+
+TEST_F(PolicyTest, BackFromAChildIntoAWindowTooSmallShowsTheNotice) {
+  Start({80, 25}, {Resize{70, 20}, Resize{80, 25}, Typed{'k'}});
+  terminal_->Present(Marked('A'));
+  terminal_->Suspend();
+  // Seen by the child, not by us: the size is read again when the terminal comes back.
+  terminal_->Pause(10);
+  EXPECT_EQ(Logged(), (Log{"draw A", "release"}));
+  EXPECT_EQ(clock_, 1010);
+  terminal_->Resume();
+  EXPECT_EQ(Logged(), (Log{"take back", "notice " + SizeNotice({70, 20})}));
+  EXPECT_EQ(ReadChar(), 'k');
+  EXPECT_EQ(Logged(), (Log{"invalidate", "draw A", "typed k"}));
+}
+
+// A stop from outside hands the terminal back for the stop and draws everything after it.
+TEST_F(PolicyTest, StopFromOutsideReleasesStopsAndRedraws) {
+  Start({80, 25}, {Stop{}, Typed{'k'}});
+  terminal_->Present(Marked('A'));
+  EXPECT_EQ(ReadChar(), 'k');
+  EXPECT_EQ(Logged(),
+            (Log{"draw A", "release", "stopped", "take back", "invalidate", "draw A", "typed k"}));
+}
+
+// A pause leaves keys queued but draws a resize at once.
+TEST_F(PolicyTest, PauseDrawsAResizeAtOnceAndLeavesKeysQueued) {
+  Start({80, 25}, {Resize{90, 30}, Typed{'k'}});
+  terminal_->Present(Marked('A'));
+  terminal_->Pause(500);
+  EXPECT_EQ(Logged(), (Log{"draw A", "invalidate", "draw A"}));
+  EXPECT_EQ(clock_, 1500);
+  EXPECT_EQ(ReadChar(), 'k');
+}
+
+TEST_F(PolicyTest, EndCutsAPauseShortAndEndsTheNextRead) {
+  Start({80, 25}, {Idle{200}, End{143}});
+  terminal_->Pause(5000);
+  EXPECT_EQ(clock_, 1200);
+  try {
+    terminal_->ReadKey();
+    FAIL() << "a key after the end";
+  } catch (const InputEnded& ended) {
+    EXPECT_EQ(ended.exitCode, 143);
+  }
+}
+
+TEST_F(PolicyTest, KeyWaitEndsAtItsTimeOnTheSystemsClock) {
+  Start({80, 25}, {Idle{300}, Typed{'k'}});
+  EXPECT_EQ(terminal_->ReadKeyWithin(100), std::nullopt);
+  EXPECT_EQ(terminal_->Milliseconds(), 1100);
+  EXPECT_EQ(terminal_->ReadKeyWithin(1000), (Key{'k', 0}));
+  EXPECT_EQ(clock_, 1300);
+}
+
+// Restored: given back once, whether a child had it or not, and nothing more is drawn or read.
+TEST_F(PolicyTest, RestoreGivesTheTerminalBackOnce) {
+  struct Case {
+    bool childRunning;
+    Log expected;
+  };
+  for (const Case& c : {Case{false, {"leave"}}, Case{true, {"release", "leave released"}}}) {
+    Start({80, 25}, {Typed{'k'}});
+    Logged();
+    if (c.childRunning) terminal_->Suspend();
+    terminal_->Restore();
+    terminal_->Restore();
+    terminal_->Present(Marked('A'));
+    terminal_->Bell();
+    terminal_->Resume();
+    EXPECT_THROW(terminal_->ReadKey(), InputEnded);
+    terminal_.reset();
+    EXPECT_EQ(Logged(), c.expected) << "child running: " << c.childRunning;
+  }
+}
+
+}  // namespace
+}  // namespace inkpeek::term
