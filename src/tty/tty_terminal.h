@@ -1,7 +1,7 @@
 #pragma once
 // The real terminal: presents the 80 x 25 cell screen through the terminal's terminfo entry and
-// reads the keyboard as DOS key pairs. Terminal resizes, stops and continues, the escape delay
-// and terminating signals are handled inside.
+// reads the keyboard as DOS key pairs, under the terminal policy of term/. Its own side reads
+// the window's size, the escape delay, resizes, stops, continues and terminating signals.
 #include <memory>
 #include <string>
 

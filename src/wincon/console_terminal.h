@@ -1,7 +1,7 @@
 #pragma once
 // The Windows console: presents the 80 x 25 cell screen in a console screen buffer of our own
-// and reads the keyboard as DOS key pairs. The sysop's own buffer comes back at the end, while a
-// child program runs and on every way out.
+// and reads the keyboard as DOS key pairs, under the terminal policy of term/. The sysop's own
+// buffer comes back at the end, while a child program runs and on every way out.
 #include <memory>
 #include <string>
 
