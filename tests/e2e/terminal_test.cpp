@@ -424,6 +424,26 @@ INSTANTIATE_TEST_SUITE_P(Pauses, PauseRedrawTest,
                                            PauseCase{"ClosingStoppedAndContinued", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stop sent from outside (kill -TSTP) hands the terminal back before the program stops and
+// takes it again after. Here the program leads a session of its own, where the system does not
+// carry out a stop, so it takes the terminal back at once: the screen drawn whole, keys working.
+TEST_F(TerminalTest, StopFromOutsideHandsTheTerminalBackAndTakesItAgain) {
+  auto s = Start(80, 25);
+  WaitForMenu(*s);
+  const std::size_t mark = s->BytesReceived();
+  s->Signal(SIGTSTP);
+  ASSERT_TRUE(s->WaitUntil([&] {
+    const std::string since = s->RawOutput().substr(mark);
+    const std::size_t left = since.find("\x1b[?1049l");
+    return left != std::string::npos && since.find("\x1b[?1049h", left) != std::string::npos &&
+           s->AltScreen() && MenuShown(*s);
+  })) << s->ScreenText();
+  s->SendKey(VTERM_KEY_END);
+  EXPECT_TRUE(s->WaitUntil([&] { return BarOn(*s, kQuitItem); })) << s->ScreenText();
+  QuitFromMenu(*s);
+  ExpectRestored(*s);
+}
+
 // Keys typed while the terminal is too small wait for the screen to come back, in order.
 TEST_F(TerminalTest, KeysTypedAtTheSizeNoticeArriveOnceTheScreenIsBack) {
   auto s = Start(80, 25);
