@@ -52,12 +52,7 @@ void PolicyTerminal::Present(const Screen& screen) {
   presented_ = true;
   // A child program has the terminal: the screen comes back with Resume.
   if (suspended_) return;
-  if (!Fits(device_->Size())) {
-    ShowNotice();
-    return;
-  }
-  showingNotice_ = false;
-  Draw();
+  ShowForSize();
 }
 
 // Terminals reflow on a resize, so everything is drawn again at the new size.
