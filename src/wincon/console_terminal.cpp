@@ -13,6 +13,7 @@
 #include <atomic>
 #include <deque>
 #include <optional>
+#include <utility>
 
 #include "screen/cp437.h"
 #include "term/policy_terminal.h"
@@ -104,6 +105,7 @@ class ConsoleDevice final : public term::Device {
   void TakeOver();
   void ReadSize();
   bool SizeChanged();
+  bool TakeResize() { return std::exchange(resized_, false); }
   void ClearBuffer();
   std::optional<term::Happening> Ended() const;
   void TakeInput();
@@ -126,8 +128,10 @@ class ConsoleDevice final : public term::Device {
   int cursorVisible_ = -1;
   int cursorShape_ = -1;
   int failedReads_ = 0;
-  // What one read of the console brought, handed out one at a time.
-  std::deque<term::Happening> read_;
+  // The keys one read of the console brought, handed out one at a time, and whether the
+  // window's size changed among them (seen before them).
+  std::deque<Key> keys_;
+  bool resized_ = false;
 };
 
 ConsoleDevice::ConsoleDevice(HANDLE input, HANDLE sysop, HANDLE ours, DWORD sysopMode)
@@ -287,7 +291,7 @@ void ConsoleDevice::TakeInput() {
   for (DWORD i = 0; i < count; ++i) {
     const INPUT_RECORD& r = records[i];
     if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      if (SizeChanged()) read_.push_back(term::Happening{term::Happening::Kind::kResized});
+      if (SizeChanged()) resized_ = true;
       continue;
     }
     if (r.EventType != KEY_EVENT) continue;
@@ -300,9 +304,9 @@ void ConsoleDevice::TakeInput() {
     event.controls = k.dwControlKeyState;
     const std::optional<Key> key = DecodeKeyEvent(event);
     if (!key) continue;
-    for (int n = std::max<int>(k.wRepeatCount, 1); n > 0 && read_.size() < term::kMaxHeldKeys;
+    for (int n = std::max<int>(k.wRepeatCount, 1); n > 0 && keys_.size() < term::kMaxHeldKeys;
          --n) {
-      read_.push_back(term::Happening{term::Happening::Kind::kKey, *key});
+      keys_.push_back(*key);
     }
   }
 }
@@ -313,6 +317,9 @@ term::Happening ConsoleDevice::Wait(int ms, term::Listen listen) {
   const DWORD slice = ms < 0 ? kWaitSliceMs : std::min<DWORD>(static_cast<DWORD>(ms), kWaitSliceMs);
   if (std::optional<term::Happening> ended = Ended()) return *ended;
   if (listen != term::Listen::kKeys) {
+    if (listen == term::Listen::kNoKeys && TakeResize()) {
+      return term::Happening{term::Happening::Kind::kResized};
+    }
     // Keys stay queued; a close or Ctrl-Break cuts the wait short.
     WaitForSingleObject(gWake, slice);
     if (listen == term::Listen::kNoKeys && SizeChanged()) {
@@ -320,7 +327,9 @@ term::Happening ConsoleDevice::Wait(int ms, term::Listen listen) {
     }
     return {};
   }
-  if (read_.empty()) {
+  // A resize is seen before the keys read with it, as the window it is drawn in comes first.
+  if (TakeResize()) return term::Happening{term::Happening::Kind::kResized};
+  if (keys_.empty()) {
     HANDLE waits[2] = {in_, gWake};
     const DWORD r = WaitForMultipleObjects(2, waits, FALSE, slice);
     if (r == WAIT_OBJECT_0) {
@@ -331,10 +340,11 @@ term::Happening ConsoleDevice::Wait(int ms, term::Listen listen) {
       throw InputEnded{1};
     }
   }
-  if (read_.empty()) return {};
-  const term::Happening next = read_.front();
-  read_.pop_front();
-  return next;
+  if (TakeResize()) return term::Happening{term::Happening::Kind::kResized};
+  if (keys_.empty()) return {};
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return term::Happening{term::Happening::Kind::kKey, key};
 }
 
 void ConsoleDevice::Ring() {
