@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "game/boards.h"
 #include "screen/cp437.h"
 #include "screen/version.h"
 
@@ -54,33 +55,14 @@ std::string Named(const OptionRule& rule, bool asLong) {
   return std::string("--") + rule.longName;
 }
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
-struct BoardName {
-  Board board;
-  const char* word;
-  const char* file;
-};
-
-constexpr std::array<BoardName, 3> kBoards{{
-    {Board::kTavern, "tavern", "DARKBAR.TXT"},
-    {Board::kInn, "inn", "BAR.TXT"},
-    {Board::kGarden, "garden", "GARDEN.TXT"},
-}};
-
-std::optional<Board> ParseBoard(std::string_view word) {
-  for (const BoardName& name : kBoards)
-    if (EqualsNoCase(word, name.word) || EqualsNoCase(word, name.file)) return name.board;
-  return std::nullopt;
+// "tavern, inn, garden": the words of the boards, for a message.
+std::string BoardWords() {
+  std::string words;
+  for (const game::BoardRow& row : game::kBoards) {
+    if (!words.empty()) words += ", ";
+    words += row.word;
+  }
+  return words;
 }
 
 // One option found on the command line, with how it was written (for messages).
@@ -245,17 +227,16 @@ class Parser {
       if (operands_.size() > 3) {
         return Fail("post takes one MESSAGE: put the message in quotes");
       }
-      const std::optional<Board> board = ParseBoard(operands_[1]);
+      const std::optional<Board> board = game::FindBoard(operands_[1]);
       if (!board) {
-        return Fail("no board '" + Printable(operands_[1]) + "' (boards: tavern, inn, garden)");
+        return Fail("no board '" + Printable(operands_[1]) + "' (boards: " + BoardWords() + ")");
       }
       // The tavern and the inn hold two lines a post; the garden's one-line format would break
       // their pairs.
-      if (line.garden && *board != Board::kGarden) {
-        return Fail("--garden goes only with the garden board");
-      }
+      const bool garden = game::RowOf(*board).garden;
+      if (line.garden && !garden) return Fail("--garden goes only with the garden board");
       line.board = *board;
-      line.garden = *board == Board::kGarden;
+      line.garden = garden;
       line.message = operands_[2];
     }
   }
@@ -273,12 +254,6 @@ class Parser {
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return Parser(args).Run();
-}
-
-const char* BoardFileName(Board board) {
-  for (const BoardName& name : kBoards)
-    if (name.board == board) return name.file;
-  return "";
 }
 
 std::string HelpText() {

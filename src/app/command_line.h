@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/boards.h"
+
 namespace inkpeek {
 
 enum class Command {
@@ -19,8 +21,7 @@ enum class Command {
 
 enum class ColourWhen { kAuto, kAlways, kNever };
 
-// The three boards a post goes to.
-enum class Board { kTavern, kInn, kGarden };
+using game::Board;
 
 struct CommandLine {
   Command command = Command::kScreen;
@@ -53,9 +54,6 @@ struct ParsedCommandLine {
 // The arguments after the program's name. Options may stand before or after the command and
 // its operands; "--" ends them. --help and --version take effect where they stand.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// The board's file in the game directory, as the game names it.
-const char* BoardFileName(Board board);
 
 // What --help prints: every option and command.
 std::string HelpText();

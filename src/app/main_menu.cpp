@@ -7,6 +7,7 @@
 #include "config/select_game.h"
 #include "config/settings_screen.h"
 #include "game/board_post.h"
+#include "game/boards.h"
 #include "game/roster.h"
 #include "host/files.h"
 #include "render/title_screen.h"
@@ -31,18 +32,24 @@ void MakeGameOneCurrent(App& app) {
   MakeGameCurrent(app, 1);
 }
 
-// A text file of the game: refused when it does not open. A board is offered Add.
-Outcome ViewGameText(App& app, const char* name, bool board, bool garden) {
+// A text file of the game: refused when it does not open.
+Outcome ViewGameText(App& app, std::string_view name) {
   const std::string file = config::GameFile(app, name);
   if (!host::CanOpenFile(file)) return Outcome::kRefused;
-  const std::string_view editor = app.config.EditorPath.view();
-  if (board) {
-    viewer::ViewTextFile(app.kit, file, editor, app.viewerMemory, [&app, &file, garden] {
-      game::PostToBoard(app.kit, app.DirectWriteColours, file, garden, app.keptPost);
-    });
-  } else {
-    viewer::ViewTextFile(app.kit, file, editor, app.viewerMemory);
-  }
+  viewer::ViewTextFile(app.kit, file, app.config.EditorPath.view(), app.viewerMemory);
+  return Outcome::kDone;
+}
+
+// A board of the game, offered Add: refused when it does not open.
+template <game::Board kBoard>
+Outcome ViewBoard(App& app) {
+  const game::BoardRow& row = game::RowOf(kBoard);
+  const std::string file = config::GameFile(app, row.file);
+  if (!host::CanOpenFile(file)) return Outcome::kRefused;
+  viewer::ViewTextFile(
+      app.kit, file, app.config.EditorPath.view(), app.viewerMemory, [&app, &file, &row] {
+        game::PostToBoard(app.kit, app.DirectWriteColours, file, row.garden, app.keptPost);
+      });
   return Outcome::kDone;
 }
 
@@ -79,6 +86,11 @@ struct MenuEntry {
   Outcome (*run)(App& app);
 };
 
+template <game::Board kBoard>
+constexpr MenuEntry BoardEntry() {
+  return {game::RowOf(kBoard).menuLabel, &ViewBoard<kBoard>};
+}
+
 constexpr std::array<MenuEntry, 12> kMainMenu{{
     {"  View mail by raw mail##.dat",
      [](App& app) {
@@ -87,16 +99,12 @@ constexpr std::array<MenuEntry, 12> kMainMenu{{
      }},
     {"  View mail by player handle", [](App& app) { return BrowseRoster(app, true); }},
     {"  View mail by player real name", [](App& app) { return BrowseRoster(app, false); }},
-    {"  View Darkcloak Tavern (darkbar.txt)",
-     [](App& app) { return ViewGameText(app, "DARKBAR.TXT", true, false); }},
+    BoardEntry<game::Board::kTavern>(),
     {"  View Daily Happenings (lognow.txt)",
-     [](App& app) { return ViewGameText(app, "LOGNOW.TXT", false, false); }},
-    {"  View The Flowers      (garden.txt)",
-     [](App& app) { return ViewGameText(app, "GARDEN.TXT", true, true); }},
-    {"  View The Inn          (bar.txt)",
-     [](App& app) { return ViewGameText(app, "BAR.TXT", true, false); }},
-    {"  View The Dirt         (dirt.txt)",
-     [](App& app) { return ViewGameText(app, "DIRT.TXT", false, false); }},
+     [](App& app) { return ViewGameText(app, "LOGNOW.TXT"); }},
+    BoardEntry<game::Board::kGarden>(),
+    BoardEntry<game::Board::kInn>(),
+    {"  View The Dirt         (dirt.txt)", [](App& app) { return ViewGameText(app, "DIRT.TXT"); }},
     {"  View almost anything",
      [](App& app) {
        viewer::ChooseAnyFile(app.kit, app, "*.*", app.viewerMemory);

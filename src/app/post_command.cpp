@@ -23,18 +23,6 @@ std::string Hex(char32_t ch) {
   return buf;
 }
 
-const char* BoardWord(Board board) {
-  switch (board) {
-    case Board::kTavern:
-      return "tavern";
-    case Board::kInn:
-      return "inn";
-    case Board::kGarden:
-      return "garden";
-  }
-  return "";
-}
-
 // The file as the sysop finds it on disk, for messages.
 std::string Shown(const std::string& name) {
   const std::optional<std::string> path = host::ResolvePath(name);
@@ -132,7 +120,8 @@ std::optional<std::string> BoardText(std::string_view text, bool cp437, std::str
 
 std::string PostFromShell(const PostRequest& request, const config::ProgramConfig& config,
                           bool configPresent) {
-  const bool garden = request.board == Board::kGarden;
+  const game::BoardRow& row = game::RowOf(request.board);
+  const bool garden = row.garden;
   if (!configPresent) return "no INKPEEK.CFG in the working directory (give -C DIR)";
   const config::GameSlot& slot = config.Games[static_cast<std::size_t>(request.game - 1)];
   const std::string gameName = "game " + std::to_string(request.game);
@@ -142,7 +131,7 @@ std::string PostFromShell(const PostRequest& request, const config::ProgramConfi
   }
   config::Session session;
   session.CurrentGameDir = slot.Path;
-  const std::string file = config::GameFile(session, BoardFileName(request.board));
+  const std::string file = config::GameFile(session, row.file);
   // Every refusal from here on names the board.
   const std::string board = Shown(file) + ": ";
 
@@ -154,7 +143,7 @@ std::string PostFromShell(const PostRequest& request, const config::ProgramConfi
   if (message->empty()) return board + "the message is empty";
   if (message->size() > game::MessageMax(garden)) {
     return board + "the message is " + std::to_string(message->size()) + " characters long; the " +
-           BoardWord(request.board) + " takes at most " + std::to_string(game::MessageMax(garden));
+           std::string(row.word) + " takes at most " + std::to_string(game::MessageMax(garden));
   }
 
   switch (host::KindOf(file)) {

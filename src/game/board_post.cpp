@@ -5,9 +5,11 @@
 #include <optional>
 #include <thread>
 
+#include "game/characters.h"
 #include "host/files.h"
 #include "host/io_error.h"
 #include "render/colour_text.h"
+#include "screen/ascii.h"
 #include "ui/background.h"
 #include "ui/field.h"
 #include "ui/menu.h"
@@ -16,28 +18,9 @@ namespace inkpeek::game {
 
 namespace {
 
-struct SenderItem {
-  const char* item;
-  const char* sender;  // empty: chosen otherwise
-};
-
-constexpr int kMakeUpName = 11;
-constexpr int kQuitAbort = 12;
-
-constexpr std::array<SenderItem, 12> kSenders{{
-    {"  Aladdin", "`2Aladdin"},
-    {"  Aragorn", "`2Aragorn"},
-    {"  Barak", "`2Barak"},
-    {"  Barak's Crazy Mother!", "`4Barak's Crazy Mother!"},
-    {"  Bartender", "`2Bartender"},
-    {"  Halder", "`2Halder"},
-    {"  Seth Able", "`2Seth Able"},
-    {"  Sparhawk", "`2Sparhawk"},
-    {"  Turgon", "`2Turgon"},
-    {"  Violet", "`2Violet"},
-    {"  Make up a name", ""},
-    {"  Quit/Abort", ""},
-}};
+// The sender menu: the game's characters, then these two.
+constexpr int kMakeUpName = static_cast<int>(kCharacters.size()) + 1;
+constexpr int kQuitAbort = kMakeUpName + 1;
 
 constexpr int kNameWidth = static_cast<int>(kMadeUpNameMax);
 constexpr std::size_t kTavernMessageWidth = 75;
@@ -74,15 +57,8 @@ std::size_t MessageMax(bool garden) {
 }
 
 std::optional<std::string> CharacterSender(std::string_view name) {
-  for (const SenderItem& item : kSenders) {
-    if (*item.sender == '\0') continue;
-    const std::string_view shown = std::string_view(item.item).substr(kItemIndent.size());
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (std::equal(shown.begin(), shown.end(), name.begin(), name.end(),
-                   [&](char a, char b) { return lower(a) == lower(b); })) {
-      return std::string(item.sender);
-    }
-  }
+  for (const GameCharacter& character : kCharacters)
+    if (EqualsNoCase(character.name, name)) return std::string(character.sender);
   return std::nullopt;
 }
 
@@ -320,8 +296,12 @@ void ChooseSender(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
     ui::MenuSpec menu;
     ui::InitMenu(menu);
     menu.title = "Select the person the mail is from!";
-    for (std::size_t i = 0; i < kSenders.size(); ++i) menu.items[i] = kSenders[i].item;
-    menu.itemCount = static_cast<int>(kSenders.size());
+    for (std::size_t i = 0; i < kCharacters.size(); ++i) {
+      menu.items[i] = std::string(kItemIndent) + std::string(kCharacters[i].name);
+    }
+    menu.items[kMakeUpName - 1] = "  Make up a name";
+    menu.items[kQuitAbort - 1] = "  Quit/Abort";
+    menu.itemCount = kQuitAbort;
     menu.AllowEsc = false;
     int choice = 1;
     int code = 0;
@@ -332,7 +312,7 @@ void ChooseSender(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
       break;
     }
     if (choice != kMakeUpName) {
-      sender = kSenders[static_cast<std::size_t>(choice - 1)].sender;
+      sender = kCharacters[static_cast<std::size_t>(choice - 1)].sender;
       break;
     }
     std::string buffer;

@@ -167,11 +167,11 @@ TEST_F(PostCommandTest, RefusedPostsLeaveEveryFileAsItWas) {
     const std::string problem = Post(c.board, c.sender, c.message, c.cp437);
     EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     // It names the board.
-    EXPECT_EQ(
-        problem.rfind(
-            Printable(std::string("LORD") + host::kPathSeparator + BoardFileName(c.board)) + ": ",
-            0),
-        0u)
+    EXPECT_EQ(problem.rfind(Printable(std::string("LORD") + host::kPathSeparator +
+                                      std::string(game::RowOf(c.board).file)) +
+                                ": ",
+                            0),
+              0u)
         << problem;
     EXPECT_EQ(problem.find('\x1b'), std::string::npos);
     EXPECT_EQ(dir.ReadFile("LORD/DARKBAR.TXT"), tavern);
