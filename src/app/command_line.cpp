@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/boards.h"
+#include "screen/ascii.h"
 #include "screen/cp437.h"
 #include "screen/version.h"
 
@@ -316,7 +317,7 @@ std::string Printable(std::string_view text) {
     char32_t ch = 0;
     const std::size_t len = DecodeUtf8(text, ch);
     // Controls, and the marks that turn the direction of the text around it.
-    const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0) || ch == 0x200E || ch == 0x200F ||
+    const bool control = IsControlCharacter(ch) || ch == 0x200E || ch == 0x200F ||
                          (ch >= 0x2028 && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069);
     if (len > 0 && !control && ch != '\\') {
       out.append(text.substr(0, len));

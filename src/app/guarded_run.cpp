@@ -6,18 +6,19 @@
 #include <string_view>
 
 #include "host/io_error.h"
+#include "screen/ascii.h"
 
 namespace inkpeek {
 namespace {
 
 // An exception's text may carry a file name from the game directory: only printable ASCII of
 // it reaches the terminal, and not so much that the one line becomes a screenful.
-std::string Printable(std::string_view text) {
+std::string PrintableAscii(std::string_view text) {
   constexpr std::size_t kMaxChars = 200;
   std::string out;
   for (char c : text.substr(0, kMaxChars)) {
     const auto byte = static_cast<unsigned char>(c);
-    out += byte >= 32 && byte < 127 ? c : '?';
+    out += byte < 0x80 && !IsControlByte(byte) ? c : '?';
   }
   return out;
 }
@@ -43,7 +44,7 @@ int GuardedRun(Terminal& terminal, std::FILE* err, const std::function<int()>& b
   } catch (const std::bad_alloc&) {
     return Report(terminal, err, "inkpeek: out of memory", 1);
   } catch (const std::exception& e) {
-    return Report(terminal, err, "inkpeek: internal error: " + Printable(e.what()), 1);
+    return Report(terminal, err, "inkpeek: internal error: " + PrintableAscii(e.what()), 1);
   } catch (...) {
     return Report(terminal, err, "inkpeek: internal error", 1);
   }

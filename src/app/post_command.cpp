@@ -8,14 +8,11 @@
 #include "host/files.h"
 #include "host/io_error.h"
 #include "host/text_lines.h"
+#include "screen/ascii.h"
 #include "screen/cp437.h"
 
 namespace inkpeek {
 namespace {
-
-bool IsControl(unsigned char c) {
-  return c < 32 || c == 127;
-}
 
 std::string Hex(char32_t ch) {
   char buf[16];
@@ -55,7 +52,7 @@ std::optional<std::string> Sender(const PostRequest& request, const config::Prog
       return std::nullopt;
     }
     if (std::any_of(name.begin(), name.end(),
-                    [](char c) { return IsControl(static_cast<unsigned char>(c)); })) {
+                    [](char c) { return IsControlByte(static_cast<unsigned char>(c)); })) {
       problem = "the sysop's name in INKPEEK.CFG has a control character: give --as NAME";
       return std::nullopt;
     }
@@ -91,7 +88,7 @@ std::optional<std::string> BoardText(std::string_view text, bool cp437, std::str
         problem = "is not UTF-8 (give --cp437 for code page 437 bytes)";
         return std::nullopt;
       }
-      if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) {
+      if (IsControlCharacter(ch)) {
         problem = "has a control character (" + Hex(ch) + ")";
         return std::nullopt;
       }
@@ -101,14 +98,14 @@ std::optional<std::string> BoardText(std::string_view text, bool cp437, std::str
         return std::nullopt;
       }
       // A picture of the PC's control range (a smiley, an arrow) would be that control byte.
-      if (ch >= 0x80 && IsControl(static_cast<unsigned char>(mapped))) {
+      if (ch >= 0x80 && IsControlByte(static_cast<unsigned char>(mapped))) {
         problem =
             "has a character that would be a control character on the board (" + Hex(ch) + ")";
         return std::nullopt;
       }
       byte = static_cast<unsigned char>(mapped);
     }
-    if (IsControl(byte)) {
+    if (IsControlByte(byte)) {
       problem = "has a control character (" + Hex(byte) + ")";
       return std::nullopt;
     }

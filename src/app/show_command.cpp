@@ -11,11 +11,6 @@ namespace {
 // Output goes out in pieces of about this size, so a big log is not held twice.
 constexpr std::size_t kChunk = 64 * 1024;
 
-std::string BaseName(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // Why `file` cannot be shown; empty when it was read into `text`.
 std::string Read(const std::string& file, host::TextLines& text) {
   switch (host::KindOf(file)) {
@@ -65,7 +60,7 @@ bool ShowFiles(const ShowRequest& request, const std::function<bool(std::string_
     std::string title;
     for (const std::string& file : request.files) {
       if (!title.empty()) title += ", ";
-      title += Printable(BaseName(file));
+      title += Printable(host::LastComponent(file));
     }
     buffer += render::HtmlPageStart(title);
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/files.h"
+#include "screen/ascii.h"
 #include "ui/kit.h"
 
 namespace inkpeek::config {
@@ -26,25 +27,14 @@ void ForEachField(ProgramConfig& c, Fn&& fn) {
   fn(c.Games[2].Alias, false);
 }
 
-bool IsSeparator(unsigned char c) {
-  return c == '\\' || c == '/';
-}
-
 }  // namespace
 
 bool ConfigPresent() {
   return host::KindOf(kConfigFileName) == host::FileKind::kRegular;
 }
 
-std::string UpperCaseAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 std::string GamePathToSave(std::string_view path) {
-  std::string upper = UpperCaseAscii(path);
+  std::string upper = UpperAscii(path);
   if (upper == path) return upper;
   const host::FileStamp typed = host::StampOf(path);
   if (!typed.exists) return upper;
@@ -72,8 +62,7 @@ void LoadConfig(ProgramConfig& config) {
     const std::string_view line = i < lines.size() ? lines[i] : std::string_view();
     ++i;
     std::string value = ui::StripChar('B', ' ', line.substr(0, Field::kMax));
-    if (isPath && !value.empty() && IsSeparator(static_cast<unsigned char>(value.back())))
-      value.pop_back();
+    if (isPath && !value.empty() && host::IsSeparator(value.back())) value.pop_back();
     field = value;
   });
 }

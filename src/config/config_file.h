@@ -14,7 +14,6 @@ void LoadConfig(ProgramConfig& config);
 // Replaces INKPEEK.CFG safely; a failure throws host::IoError.
 void SaveConfig(const ProgramConfig& config);
 // Every byte a-z turned into A-Z; all other bytes unchanged.
-std::string UpperCaseAscii(std::string_view text);
 // A game path as SaveConfig writes it: upper-cased, unless `path` names an existing file or
 // directory that the upper-cased path does not (a case-sensitive file system holding both
 // `Lord` and `LORD`); then as given.

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "host/files.h"
 #include "render/colour_text.h"
 #include "ui/background.h"
 
@@ -25,12 +26,10 @@ void SelectGame(ui::Kit& kit, render::DirectColours& colours, Session& session) 
   int key = 0;
   while (key < '1' || key > '3') {
     key = kit.GetKey();
-    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
   }
   const GameSlot& game = session.config.Games[static_cast<std::size_t>(key - '1')];
   session.CurrentGameDir = game.Path;
-  if (!session.CurrentGameDir.empty() &&
-      (session.CurrentGameDir.back() == '\\' || session.CurrentGameDir.back() == '/'))
+  if (!session.CurrentGameDir.empty() && host::IsSeparator(session.CurrentGameDir.back()))
     session.CurrentGameDir.pop_back();
   session.CurrentGameAlias = game.Alias;
 

@@ -88,11 +88,6 @@ std::string BuildBoard(const std::vector<std::string>& lines, bool garden, std::
 
 namespace {
 
-std::string_view LastComponent(std::string_view name) {
-  const std::size_t sep = name.find_last_of("/\\");
-  return sep == std::string_view::npos ? name : name.substr(sep + 1);
-}
-
 bool HasControl(std::string_view text) {
   return std::any_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 32; });
@@ -230,7 +225,8 @@ PostOutcome WritePost(std::string_view board, bool garden, std::string_view send
                       std::string_view message, const PostPatience& patience) {
   PostOutcome out;
   out.board = std::string(board);
-  const std::string nothing = "Nothing was posted to " + std::string(LastComponent(board)) + ": ";
+  const std::string nothing =
+      "Nothing was posted to " + std::string(host::LastComponent(board)) + ": ";
   if (const std::string why = Unfit(garden, sender, message); !why.empty()) {
     out.status = PostStatus::kUnfit;
     out.reason = nothing + why + ".";

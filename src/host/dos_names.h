@@ -1,14 +1,15 @@
 #pragma once
-// DOS names on every host: separators, ASCII case, components and wildcards. Shared by the
-// POSIX and Windows file code; the rest of the program sees only host/files.h.
+// DOS names on every host: components and wildcards, on the separators of host/files.h and the
+// ASCII case of screen/ascii.h. Shared by the POSIX and Windows file code; the rest of the
+// program sees only host/files.h.
 #include <string_view>
 #include <vector>
 
+#include "host/files.h"
+#include "screen/ascii.h"
+
 namespace inkpeek::host {
 
-bool IsSeparator(char c);  // a slash or a backslash, on every host
-char AsciiLower(char c);
-bool EqualsNoCase(std::string_view a, std::string_view b);
 bool HasWildcard(std::string_view s);
 
 // A DOS name cut into its components. Empty components (doubled separators) are dropped.

@@ -23,6 +23,12 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
+// A slash or a backslash: both separate the components of a name on every host.
+bool IsSeparator(char c);
+
+// What follows the last separator of `name` (all of it when it has none).
+std::string_view LastComponent(std::string_view name);
+
 // The host path of an existing file or directory, or nothing.
 std::optional<std::string> ResolvePath(std::string_view name);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "render/colour_text.h"
+#include "screen/ascii.h"
 #include "screen/cp437.h"
 #include "screen/screen.h"
 
@@ -31,10 +32,6 @@ const char* HtmlEntity(unsigned char c) {
     default:
       return nullptr;
   }
-}
-
-bool IsControl(unsigned char c) {
-  return c < 32 || c == 127;
 }
 
 }  // namespace
@@ -74,7 +71,7 @@ void TextExport::AddPiece(std::string_view piece, std::string& out) {
       }
     } else if (cp437_) {
       // The bytes the PC shows as pictures are controls to everything else.
-      out += IsControl(byte) ? Cp437ToAscii(byte) : ch;
+      out += IsControlByte(byte) ? Cp437ToAscii(byte) : ch;
     } else {
       AppendUtf8(out, Cp437ToUnicode(byte));
     }
@@ -106,7 +103,7 @@ std::string HtmlPageStart(std::string_view title) {
     if (const char* entity = HtmlEntity(byte)) {
       out += entity;
     } else {
-      out += IsControl(byte) ? '?' : ch;
+      out += IsControlByte(byte) ? '?' : ch;
     }
   }
   out +=

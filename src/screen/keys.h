@@ -3,6 +3,7 @@
 // character is 0) and the keys' character codes. The one key vocabulary of every layer.
 #include <cstdint>
 
+#include "screen/ascii.h"
 #include "screen/terminal.h"
 
 namespace inkpeek {
@@ -64,7 +65,7 @@ constexpr Key ExtendedKey(std::uint8_t scan) {
 constexpr int AltScan(char32_t ch) {
   constexpr const char* kRows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   constexpr int kRowStart[3] = {Scan::kAltQ, Scan::kAltA, Scan::kAltZ};
-  if (ch >= 'A' && ch <= 'Z') ch = ch - 'A' + 'a';
+  if (ch < 0x80) ch = static_cast<unsigned char>(AsciiLower(static_cast<char>(ch)));
   for (int r = 0; r < 3; ++r) {
     for (int i = 0; kRows[r][i] != '\0'; ++i) {
       if (static_cast<char32_t>(kRows[r][i]) == ch) return kRowStart[r] + i;

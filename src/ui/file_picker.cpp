@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "screen/ascii.h"
 #include "screen/keys.h"
 
 namespace inkpeek::ui {
@@ -41,20 +42,9 @@ constexpr int kEntryBg = 3;
 constexpr std::uint8_t kUpArrow = 24;
 constexpr std::uint8_t kDownArrow = 25;
 
-bool IsSeparator(char c) {
-  return c == '/' || c == '\\';
-}
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string out(dir);
-  if (!out.empty() && !IsSeparator(out.back())) out += host::kPathSeparator;
+  if (!out.empty() && !host::IsSeparator(out.back())) out += host::kPathSeparator;
   out += name;
   return out;
 }
@@ -64,11 +54,11 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
 std::optional<std::string> ParentDir(std::string_view dir, std::string& child) {
   child.clear();
   std::string d(dir);
-  while (d.size() > 1 && IsSeparator(d.back())) d.pop_back();
+  while (d.size() > 1 && host::IsSeparator(d.back())) d.pop_back();
   if (d.empty()) return std::string("..");
-  if (d.size() == 1 && IsSeparator(d[0])) return std::nullopt;
+  if (d.size() == 1 && host::IsSeparator(d[0])) return std::nullopt;
   const auto sep = d.find_last_of("/\\");
-  const std::string last = sep == std::string::npos ? d : d.substr(sep + 1);
+  const std::string last(host::LastComponent(d));
   if (last == "." || last == "..") return JoinPath(d, "..");
   child = last;
   if (sep == std::string::npos) return std::string(".");
@@ -465,14 +455,15 @@ class Picker {
   // What a typed name names: from the root when it starts with a separator, else in the listed
   // directory.
   std::string TypedTarget(std::string_view typed) const {
-    return IsSeparator(typed.front()) ? std::string(typed) : JoinPath(dir_, typed);
+    return host::IsSeparator(typed.front()) ? std::string(typed) : JoinPath(dir_, typed);
   }
 
   // Enters a typed directory as Enter enters a listed one: "." stays, ".." goes up with the bar
   // on the directory left, other parts go down. The path is worked out as written, so that a
   // relative game path still goes up.
   void EnterTyped(std::string_view typed) {
-    std::string path = IsSeparator(typed.front()) ? std::string(1, host::kPathSeparator) : dir_;
+    std::string path =
+        host::IsSeparator(typed.front()) ? std::string(1, host::kPathSeparator) : dir_;
     std::string child;  // the directory the last ".." left
     for (std::size_t at = 0, end = 0; at < typed.size(); at = end + 1) {
       end = std::min(typed.find_first_of("/\\", at), typed.size());

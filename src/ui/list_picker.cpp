@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "screen/ascii.h"
+
 namespace inkpeek::ui {
 namespace {
 
@@ -49,10 +51,11 @@ char FirstCapital(std::string_view text) {
   return 0;
 }
 
-char UpperAscii(int code) {
-  if (code >= 'a' && code <= 'z') return static_cast<char>(code - 'a' + 'A');
-  if (code >= 'A' && code <= 'Z') return static_cast<char>(code);
-  return 0;
+// The letter of a key in upper case, or 0 for any other key.
+char KeyLetter(int code) {
+  if (code < 0 || code > 127) return 0;
+  const char upper = AsciiUpper(static_cast<char>(code));
+  return upper >= 'A' && upper <= 'Z' ? upper : 0;
 }
 
 class Picker {
@@ -145,7 +148,7 @@ class Picker {
         }
         break;
       default:
-        if (const char letter = UpperAscii(key)) JumpTo(letter);
+        if (const char letter = KeyLetter(key)) JumpTo(letter);
         break;
     }
     KeepBarShown();

@@ -1,9 +1,9 @@
 #include "ui/menu.h"
 
+#include "screen/ascii.h"
 #include "screen/keys.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace inkpeek::ui {
@@ -27,8 +27,8 @@ int ItemForPrefixKey(const Key& key, int count) {
     if (key.ch >= '1' && key.ch < '1' + count) return key.ch - '0';
   } else if (count == 10) {
     if (key.ch == 0 && Scan::FunctionNumber(key.scan) > 0) return Scan::FunctionNumber(key.scan);
-  } else if (key.ch != 0 && std::isalpha(key.ch)) {
-    const int item = std::toupper(key.ch) - 'A' + 1;
+  } else {
+    const int item = AsciiUpper(static_cast<char>(key.ch)) - 'A' + 1;
     if (item >= 1 && item <= std::min(count, 26)) return item;
   }
   return 0;

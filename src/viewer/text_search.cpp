@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "screen/ascii.h"
+
 namespace inkpeek::viewer {
 namespace {
 
@@ -13,8 +15,7 @@ constexpr char kBacktick = '`';
 constexpr std::array<char, 256> kLower = [] {
   std::array<char, 256> table{};
   for (int b = 0; b < 256; ++b) {
-    table[static_cast<std::size_t>(b)] =
-        static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+    table[static_cast<std::size_t>(b)] = AsciiLower(static_cast<char>(b));
   }
   return table;
 }();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/io_error.h"
+#include "screen/ascii.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/session_stage.h"
@@ -127,7 +128,7 @@ TEST_F(ConfigFileTest, PathsAreNeverCut) {
     EXPECT_EQ(app.config.EditorPath, editor);
     config::SaveConfig(app.config);
     config::LoadConfig(app.config);
-    EXPECT_EQ(app.config.Games[0].Path, config::UpperCaseAscii(path));
+    EXPECT_EQ(app.config.Games[0].Path, UpperAscii(path));
     EXPECT_EQ(app.config.EditorPath, editor);
     EXPECT_EQ(app.config.Games[0].Alias, "A");
   }
@@ -213,13 +214,6 @@ TEST_F(ConfigFileTest, WithoutTheFileLoadChangesNothing) {
   EXPECT_EQ(app.config.Games[1].Path, "/kept");
 }
 
-TEST(UpperCaseAsciiTest, OnlyAsciiLettersChange) {
-  const std::string in = "az AZ `{@[ c:\\l\xF6rd \x84\x82\xE1 09";
-  const std::string out = config::UpperCaseAscii(in);
-  EXPECT_EQ(out, "AZ AZ `{@[ C:\\L\xF6RD \x84\x82\xE1 09");
-  EXPECT_EQ(config::UpperCaseAscii(std::string("a\0b", 3)), std::string("A\0B", 3));
-}
-
 // On a case-sensitive file system the upper-cased path may be another directory than the game.
 TEST(GamePathToSaveTest, KeptAsTypedOnlyWhereUpperCaseWouldNameSomethingElse) {
   if (!TempDir().TellsCaseApart()) GTEST_SKIP() << "Lord and LORD are one name here";
@@ -271,8 +265,7 @@ TEST(GamePathToSaveTest, KeptAsTypedOnlyWhereUpperCaseWouldNameSomethingElse) {
   EXPECT_EQ(config::GamePathToSave(dir.PathOf("Lord")), dir.PathOf("Lord"));
   TempDir lone;
   lone.MakeDir("Lord");
-  EXPECT_EQ(config::GamePathToSave(lone.PathOf("Lord")),
-            config::UpperCaseAscii(lone.PathOf("Lord")));
+  EXPECT_EQ(config::GamePathToSave(lone.PathOf("Lord")), UpperAscii(lone.PathOf("Lord")));
 }
 
 bool CanCreateFileIn(const std::string& dir) {
