@@ -12,6 +12,7 @@
 #include "host/files.h"
 #include "render/title_screen.h"
 #include "ui/background.h"
+#include "ui/colours.h"
 #include "ui/menu.h"
 #include "viewer/file_choosers.h"
 #include "viewer/text_viewer.h"
@@ -57,7 +58,8 @@ void EditConfiguration(App& app) {
   // A directory of that name is no configuration, and no file can be saved in its place: say
   // so rather than ask for settings that would end in a run-time error.
   if (host::KindOf(config::kConfigFileName) == host::FileKind::kDirectory) {
-    app.kit.MessageBox(12, 10, 15, 4, 2, " INKPEEK.CFG is a directory: no settings can be saved! ");
+    app.kit.MessageBox(12, 10, ui::Fg(ui::Role::kMessage), ui::Bg(ui::Role::kMessage), 2,
+                       " INKPEEK.CFG is a directory: no settings can be saved! ");
     return;
   }
   if (!config::ConfigPresent()) {
@@ -128,7 +130,8 @@ constexpr int kQuitEntry = 12;
 
 void DrawMainScreen(App& app, ui::MenuSpec& menu) {
   app.kit.field.fill = 178;
-  app.kit.field.promptBg = 1;
+  // The fields' prompts from here on stand on the windows' ground.
+  app.kit.field.promptBg = ui::Bg(ui::Role::kWindow);
   config::LoadConfig(app.config);
   ui::PaintBackground(app.kit);
   app.kit.HideCursor();
@@ -150,7 +153,7 @@ Outcome RunEntry(App& app, int item) {
 }  // namespace
 
 void StartUp(App& app, int startGame) {
-  app.kit.shadowColour = 8;
+  app.kit.shadowColour = ui::Fg(ui::Role::kShadow);
   app.kit.mouseEnabled = false;
   app.kit.HideCursor();
   render::ShowTitleScreen(app.kit, app.ansi);

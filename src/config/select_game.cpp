@@ -6,6 +6,7 @@
 #include "host/files.h"
 #include "render/colour_text.h"
 #include "ui/background.h"
+#include "ui/colours.h"
 
 namespace inkpeek::config {
 
@@ -13,9 +14,10 @@ void SelectGame(ui::Kit& kit, render::DirectColours& colours, Session& session) 
   static constexpr std::array<const char*, 3> kLabels{"`%<`@1`%>`! ", "`%<`@2`%>`! ",
                                                       "`%<`@3`%>`! "};
   ui::PaintBackground(kit);
-  colours.bg = 1;
-  kit.OpenWindow(10, 5, 70, 12, 15, 1, 2);
-  kit.WriteBetween(12, 68, 6, 15, 1, "Select alias name of game to view!");
+  colours.bg = ui::Bg(ui::Role::kWindow);
+  kit.OpenWindow(10, 5, 70, 12, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow), 2);
+  kit.WriteBetween(12, 68, 6, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
+                   "Select alias name of game to view!");
   for (std::size_t i = 0; i < kLabels.size(); ++i) {
     kit.console.MoveCursor(30, 8 + static_cast<int>(i));
     render::WriteColouredDirect(kit, colours,

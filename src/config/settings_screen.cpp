@@ -7,6 +7,7 @@
 #include "config/config_file.h"
 #include "render/colour_text.h"
 #include "ui/background.h"
+#include "ui/colours.h"
 #include "ui/field.h"
 
 namespace inkpeek::config {
@@ -75,7 +76,7 @@ const Setting* FindSetting(char key) {
 void ClearScreen(ui::Kit& kit) {
   ui::Console& console = kit.console;
   console.SetWindow(1, 1, kScreenCols, kScreenRows);
-  console.SetBackground(0);
+  console.SetBackground(ui::Bg(ui::Role::kCleared));
   console.ClearWindow();
 }
 
@@ -125,16 +126,18 @@ void PromptSettings(ui::Kit& kit, ProgramConfig& config, bool all, char key) {
 void SettingsScreen(ui::Kit& kit, render::DirectColours& colours, ProgramConfig& config) {
   for (bool done = false; !done;) {
     ui::PaintBackground(kit);
-    kit.OpenWindow(5, 5, 75, 21, 15, 1, 2);
-    colours.bg = 1;
-    kit.WriteBetween(5, 75, 6, 15, 1, "Current Settings!");
+    kit.OpenWindow(5, 5, 75, 21, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow), 2);
+    colours.bg = ui::Bg(ui::Role::kWindow);
+    kit.WriteBetween(5, 75, 6, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
+                     "Current Settings!");
     int row = kFirstValueRow;
     for (const Setting& s : kSettings) {
       kit.console.MoveCursor(kLabelColumn, row++);
       render::WriteColouredDirect(kit, colours,
                                   std::string(s.label) + FitColumns(s.get(config), kValueColumns));
     }
-    kit.WriteBetween(5, 75, 19, 15, 1, "Select item to update or press ESC to quit!");
+    kit.WriteBetween(5, 75, 19, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
+                     "Select item to update or press ESC to quit!");
 
     // Keys that name no value are ignored.
     const Setting* chosen = nullptr;

@@ -11,6 +11,7 @@
 #include "render/colour_text.h"
 #include "screen/ascii.h"
 #include "ui/background.h"
+#include "ui/colours.h"
 #include "ui/field.h"
 #include "ui/menu.h"
 
@@ -333,7 +334,7 @@ void EnterMessage(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
   kit.console.SetWindow(1, 1, kScreenCols, kScreenRows);
   kit.console.ClearWindow();
   std::string buffer = post.Message.str();
-  colours.bg = 1;
+  colours.bg = ui::Bg(ui::Role::kWindow);
   kit.console.MoveCursor(1, 3);
   render::WriteColouredDirect(kit, colours, "`%Enter whatever you have to say below:");
   kit.field.fill = kFieldFill;
@@ -375,7 +376,7 @@ void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view 
   text.resize(std::min(text.size(), room));
   text += kPressAKey;
   const int x = (kScreenCols - static_cast<int>(text.size()) - 2) / 2 + 1;
-  kit.MessageBox(x, 11, 15, 4, 2, text);
+  kit.MessageBox(x, 11, ui::Fg(ui::Role::kMessage), ui::Bg(ui::Role::kMessage), 2, text);
 }
 
 }  // namespace inkpeek::game

@@ -5,6 +5,7 @@
 #include "host/files.h"
 #include "render/colour_text.h"
 #include "ui/background.h"
+#include "ui/colours.h"
 #include "ui/list_picker.h"
 #include "viewer/text_viewer.h"
 
@@ -66,7 +67,7 @@ void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHan
     kit.list.rightMark = ' ';
     kit.list.tagging = false;
     kit.list.keyHook = RosterKeyHook;
-    kit.WriteCentred(20, 14, 1, "Press F3 to exit!");
+    kit.WriteCentred(20, ui::Fg(ui::Role::kNote), ui::Bg(ui::Role::kNote), "Press F3 to exit!");
     const bool stopped = ui::PickFromList(kit, names, static_cast<int>(kRosterNameMax),
                                           static_cast<int>(names.size()));
 
@@ -77,7 +78,8 @@ void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHan
     if (host::KindOf(file) == host::FileKind::kRegular && host::FileSize(file) != 0) {
       viewer::ViewTextFile(kit, file, session.config.EditorPath.view(), memory);
     } else {
-      kit.MessageBox(22, 10, 15, 4, 2, " Player has no mail, press a key! ");
+      kit.MessageBox(22, 10, ui::Fg(ui::Role::kMessage), ui::Bg(ui::Role::kMessage), 2,
+                     " Player has no mail, press a key! ");
     }
   }
 }

@@ -1,11 +1,12 @@
 #include "ui/background.h"
 
+#include "ui/colours.h"
 namespace inkpeek::ui {
 
 void PaintBackground(Kit& kit) {
-  kit.console.SetBackground(0);
+  kit.console.SetBackground(Bg(Role::kCleared));
   kit.console.ClearWindow();
-  kit.FillArea(1, 1, kScreenCols, kScreenRows, 0, 1, 177);
+  kit.FillArea(1, 1, kScreenCols, kScreenRows, Fg(Role::kBackground), Bg(Role::kBackground), 177);
 }
 
 }  // namespace inkpeek::ui

@@ -1,6 +1,7 @@
 #include "ui/field.h"
 
 #include "screen/keys.h"
+#include "ui/colours.h"
 
 #include <algorithm>
 
@@ -16,15 +17,15 @@ void DrawBox(Kit& kit, int x1, int y1, int x2, int y2, int style) {
   const bool shadowed = style >= 5 && style <= 9;
   kit.DrawFrame(x1, y1, x2, y2, look.promptFg, look.promptBg, shadowed ? style - 5 : style);
   if (shadowed && x1 > 1) {
-    kit.FillArea(x1 - 1, y1 + 1, x1 - 1, y2 + 1, kit.shadowColour, 0, 219);
-    kit.FillArea(x1, y2 + 1, x2 - 2, y2 + 1, kit.shadowColour, 0, 219);
+    kit.FillArea(x1 - 1, y1 + 1, x1 - 1, y2 + 1, kit.shadowColour, Bg(Role::kShadow), 219);
+    kit.FillArea(x1, y2 + 1, x2 - 2, y2 + 1, kit.shadowColour, Bg(Role::kShadow), 219);
   }
 }
 
 void DrawField(Kit& kit, int x, int y, int width, const std::string& text) {
   std::string shown = text;
   shown.resize(static_cast<std::size_t>(width), static_cast<char>(kit.field.fill));
-  kit.WriteAt(x, y, 0, 7, shown);
+  kit.WriteAt(x, y, Fg(Role::kField), Bg(Role::kField), shown);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "host/files.h"
 #include "screen/ascii.h"
 #include "screen/keys.h"
+#include "ui/colours.h"
 
 namespace inkpeek::ui {
 namespace {
@@ -28,17 +29,17 @@ constexpr int kLongFixedWidth = 1 + 1 + kSizeWidth + 2 + 10 + 2 + 5 + 1;
 constexpr int kLongMinInner = kLongFixedWidth + 13;
 constexpr int kEntryWidth = 50;
 
-constexpr int kBoxFg = 14;
-constexpr int kBoxBg = 1;
-constexpr int kFileFg = 7;
-constexpr int kDirFg = 15;
-constexpr int kBarFg = 15;
-constexpr int kBarBg = 4;
-constexpr int kHelpFg = 0;
-constexpr int kHelpKeyFg = 1;
-constexpr int kHelpBg = 7;
-constexpr int kEntryFg = 15;
-constexpr int kEntryBg = 3;
+constexpr int kBoxFg = Fg(Role::kListFrame);
+constexpr int kBoxBg = Bg(Role::kListFrame);
+constexpr int kFileFg = Fg(Role::kItem);
+constexpr int kDirFg = Fg(Role::kDirectory);
+constexpr int kBarFg = Fg(Role::kBar);
+constexpr int kBarBg = Bg(Role::kBar);
+constexpr int kHelpFg = Fg(Role::kKeys);
+constexpr int kHelpKeyFg = Fg(Role::kKeyNames);
+constexpr int kHelpBg = Bg(Role::kKeys);
+constexpr int kEntryFg = Fg(Role::kNameEntry);
+constexpr int kEntryBg = Bg(Role::kNameEntry);
 constexpr std::uint8_t kUpArrow = 24;
 constexpr std::uint8_t kDownArrow = 25;
 
@@ -544,7 +545,7 @@ class Picker {
     std::optional<std::string> result;
     for (bool done = false; !done;) {
       const std::string shown(text);
-      kit_.WriteAt(x1 + 2, y1 + 1, 0, 7,
+      kit_.WriteAt(x1 + 2, y1 + 1, Fg(Role::kField), Bg(Role::kField),
                    shown + std::string(static_cast<std::size_t>(kEntryWidth) - shown.size(),
                                        static_cast<char>(kit_.field.fill)));
       kit_.screen.cursorX = x1 + 2 + std::min(cursor, kEntryWidth - 1);

@@ -121,7 +121,7 @@ void Kit::OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int style) 
   FillArea(x1 + 1, y1 + 1, x2 - 1, y2 - 1, fg, bg, ' ');
   DrawFrame(x1, y1, x2, y2, fg, bg, frameStyle);
   if (shadow) {
-    const Cell s{219, Attr(shadowColour, 0)};
+    const Cell s{219, Attr(shadowColour, Bg(Role::kShadow))};
     for (int y = y1 + 1; y <= y2 + 1; ++y) screen.Put(x1 - 1, y, s);
     for (int x = x1; x <= x2 - 2; ++x) screen.Put(x, y2 + 1, s);
   }
@@ -153,7 +153,7 @@ void Kit::RestoreScreenMode() {
   screen.cursorX = 1;
   screen.cursorY = 1;
   screen.cursorVisible = true;
-  console.SetTextAttr(0x07);
+  console.SetTextAttr(AttrOf(Role::kPlainText));
   console.SetWindow(1, 1, kScreenCols, kScreenRows);
   terminal_.Restore();
 }

@@ -10,6 +10,7 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/terminal.h"
+#include "ui/colours.h"
 #include "ui/console.h"
 #include "ui/kit_settings.h"
 
@@ -86,7 +87,7 @@ class Kit {
   ListSettings list;
   int ListCurrentItem = 1;
   int ListTopItem = 1;
-  int shadowColour = 8;
+  int shadowColour = Fg(Role::kShadow);
   bool mouseEnabled = false;
 
  private:

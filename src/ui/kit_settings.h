@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "ui/colours.h"
+
 namespace inkpeek::ui {
 
 struct FieldSettings {
   std::uint8_t fill = 250;  // FieldFill: shown in the empty part of a field
-  int promptFg = 15;
-  int promptBg = 0;  // prompt and frame background
+  int promptFg = Fg(Role::kPrompt);
+  int promptBg = Bg(Role::kPrompt);  // prompt and frame background
 };
 
 // What the list picker's key hook tells it to do with the key it has just read.

@@ -4,14 +4,15 @@
 #include <string_view>
 
 #include "screen/ascii.h"
+#include "ui/colours.h"
 
 namespace inkpeek::ui {
 namespace {
 
 constexpr int kMaxCount = 255;
-constexpr int kBoxFg = 14, kBoxBg = 1;
-constexpr int kItemFg = 7, kItemBg = 1;
-constexpr int kBarFg = 15, kBarBg = 4;
+constexpr int kBoxFg = Fg(Role::kListFrame), kBoxBg = Bg(Role::kListFrame);
+constexpr int kItemFg = Fg(Role::kItem), kItemBg = Bg(Role::kItem);
+constexpr int kBarFg = Fg(Role::kBar), kBarBg = Bg(Role::kBar);
 
 struct Layout {
   int x1, y1, x2, y2;

@@ -19,13 +19,13 @@ struct MenuSpec {
   int x = 0;
   int y = 0;
   int frameStyle = 5;
-  int titleFg = 15, titleBg = 1;
-  int itemFg = 7, itemBg = 1;
-  int barFg = 15, barBg = 4;
+  int titleFg = Fg(Role::kWindow), titleBg = Bg(Role::kWindow);
+  int itemFg = Fg(Role::kItem), itemBg = Bg(Role::kItem);
+  int barFg = Fg(Role::kBar), barBg = Bg(Role::kBar);
 };
 
-// The kit's defaults: empty titles, a centred box of frame style 5, titles 15 on 1, items 7 on 1,
-// the bar 15 on 4, Esc allowed.
+// The kit's defaults: empty titles, a centred box of frame style 5, titles in the windows'
+// colours, items and the bar in theirs, Esc allowed.
 void InitMenu(MenuSpec& menu);
 
 // The prefix an item gets: digits for up to 9 items, F1-F10 for 10, letters for 11-26.

@@ -5,6 +5,7 @@
 
 #include "host/files.h"
 #include "ui/background.h"
+#include "ui/colours.h"
 #include "ui/file_picker.h"
 #include "viewer/text_viewer.h"
 
@@ -67,7 +68,8 @@ bool PassEndsChooser(int code) {
 
 bool FileSizeOk(ui::Kit& kit, std::string_view file) {
   if (host::FileSize(file) > kMaxViewSize) {
-    kit.MessageBox(25, 12, 15, 4, 2, "File is too big!  Slam any key!");
+    kit.MessageBox(25, 12, ui::Fg(ui::Role::kMessage), ui::Bg(ui::Role::kMessage), 2,
+                   "File is too big!  Slam any key!");
     return false;
   }
   return true;
@@ -79,9 +81,11 @@ void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_vi
   for (;;) {
     if (!host::FileExists(config::GameFile(session, mask))) return;
     ui::PaintBackground(kit);
-    kit.OpenWindow(20, 5, 73, 9, 15, 1, 6);
-    kit.WriteAt(22, 6, 15, 1, "Select the Lord mail file that you wish to spy on!");
-    kit.WriteBetween(21, 72, 8, 15, 1, "Use the spacebar for more file info.");
+    kit.OpenWindow(20, 5, 73, 9, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow), 6);
+    kit.WriteAt(22, 6, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
+                "Select the Lord mail file that you wish to spy on!");
+    kit.WriteBetween(21, 72, 8, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
+                     "Use the spacebar for more file info.");
     const ui::PickedFile picked = PickSizedFile(kit, session, mask, MailListOptions(), place);
     kit.CloseWindow();
     if (picked.code == ui::kPickChosen)
@@ -95,8 +99,9 @@ void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_vie
   std::optional<ui::PickFilePlace> place;
   for (;;) {
     ui::PaintBackground(kit);
-    kit.WriteCentred(2, 15, 1, "Press F1 for Help");
-    kit.WriteCentred(23, 15, 1, "Warning! Things get hairy with big files!");
+    kit.WriteCentred(2, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow), "Press F1 for Help");
+    kit.WriteCentred(23, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
+                     "Warning! Things get hairy with big files!");
     const ui::PickedFile picked = PickSizedFile(kit, session, mask, AnyFileListOptions(), place);
     if (picked.code == ui::kPickChosen)
       ViewTextFile(kit, picked.path, session.config.EditorPath.view(), memory);

@@ -14,6 +14,7 @@
 #include "render/colour_text.h"
 #include "screen/keys.h"
 #include "screen/version.h"
+#include "ui/colours.h"
 #include "ui/field.h"
 #include "viewer/editor.h"
 #include "viewer/followed_file.h"
@@ -46,10 +47,10 @@ constexpr int kFollowCheckMs = 1000;
 // A read that has taken this long shows how far it has got.
 constexpr std::int64_t kProgressAfterMs = 333;
 
-// Matches of the search: black on light grey, readable whatever colour the text is in.
-constexpr std::uint8_t kMarkAttr = Attr(0, 7);
-constexpr int kNoteFg = 14;
-constexpr int kBarBg = 1;
+constexpr std::uint8_t kMarkAttr = ui::AttrOf(ui::Role::kSearchMark);
+constexpr int kNoteFg = ui::Fg(ui::Role::kNote);
+constexpr int kBarFg = ui::Fg(ui::Role::kViewerBar);
+constexpr int kBarBg = ui::Bg(ui::Role::kViewerBar);
 
 enum class Outcome { kLeave, kStartOver, kMissing };
 enum class StartAt { kTop, kEnd };
@@ -105,8 +106,8 @@ class Viewer {
     ui::Console& console = kit_.console;
     PaintBars();
     // Set once per start; from here only the colour codes of the text change it.
-    console.SetBackground(0);
-    console.SetTextColour(7);
+    console.SetBackground(ui::Bg(ui::Role::kPlainText));
+    console.SetTextColour(ui::Fg(ui::Role::kPlainText));
     console.SetWindow(1, kTextTop, kScreenCols, kTextBottom);
     topLine_ = at == StartAt::kEnd ? LastTop(lineCount_) : 1;
     DrawPage(topLine_);
@@ -187,7 +188,7 @@ class Viewer {
     const ui::FieldSettings look = kit_.field;
     kit_.field.fill = ' ';
     kit_.field.promptFg = kNoteFg;
-    kit_.field.promptBg = kBarBg;
+    kit_.field.promptBg = ui::Bg(ui::Role::kNote);
     const std::string_view prompt = "Search: ";
     std::string text;
     kit_.WriteBetween(1, kScreenCols, kStatusRow, kBarBg, kBarBg, std::string(kScreenCols, ' '));
@@ -228,9 +229,9 @@ class Viewer {
     lines.push_back({"F1", "this help"});
     lines.push_back({"Esc", "leave the viewer"});
     constexpr int kKeyWidth = 12;
-    constexpr int kHelpFg = 0;
-    constexpr int kHelpKeyFg = 1;
-    constexpr int kHelpBg = 7;
+    constexpr int kHelpFg = ui::Fg(ui::Role::kKeys);
+    constexpr int kHelpKeyFg = ui::Fg(ui::Role::kKeyNames);
+    constexpr int kHelpBg = ui::Bg(ui::Role::kKeys);
     int width = 0;
     for (const Entry& e : lines)
       width = std::max(width, kKeyWidth + static_cast<int>(e.does.size()));
@@ -296,12 +297,12 @@ class Viewer {
     const std::string blanks(kScreenCols, ' ');
     console.SetBackground(kBarBg);
     if (title) {
-      kit_.WriteBetween(1, kScreenCols, 1, 1, kBarBg, blanks);
-      kit_.WriteCentred(1, 15, kBarBg, std::string(kProgramTitle) + " " + kProgramVersion);
+      kit_.WriteBetween(1, kScreenCols, 1, kBarBg, kBarBg, blanks);
+      kit_.WriteCentred(1, kBarFg, kBarBg, std::string(kProgramTitle) + " " + kProgramVersion);
     }
     // Written at the cursor, not cut: a long name runs on and the count field covers part of
     // it; the key help then covers what ran on to row 25.
-    kit_.WriteBetween(1, kScreenCols, kStatusRow, 1, kBarBg, blanks);
+    kit_.WriteBetween(1, kScreenCols, kStatusRow, kBarBg, kBarBg, blanks);
     console.SetTextColour(kNoteFg);
     console.MoveCursor(1, kStatusRow);
     console.WriteText(StatusText(file_));
@@ -309,8 +310,8 @@ class Viewer {
     const std::string label = "Lines: ";
     console.WriteText(std::string(kLinesFieldWidth - label.size(), ' ') + label);
     console.WriteText(std::to_string(lineCount_));
-    kit_.WriteBetween(1, kScreenCols, kHelpRow, 1, kBarBg, blanks);
-    kit_.WriteCentred(kHelpRow, 15, kBarBg, allowAdd_ ? kHelpWithAdd : kHelp);
+    kit_.WriteBetween(1, kScreenCols, kHelpRow, kBarBg, kBarBg, blanks);
+    kit_.WriteCentred(kHelpRow, kBarFg, kBarBg, allowAdd_ ? kHelpWithAdd : kHelp);
     console.SetWindow(x1, y1, x2, y2);
     console.SetTextAttr(colour);
   }
@@ -466,8 +467,8 @@ Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
                ViewerMemory& memory, const std::function<void()>& addAction, StartAt at) {
   ui::Console& console = kit.console;
   console.ClearWindow();
-  console.SetBackground(0);
-  console.SetTextColour(0);
+  console.SetBackground(ui::Bg(ui::Role::kCleared));
+  console.SetTextColour(ui::Fg(ui::Role::kCleared));
   console.SetWindow(1, 1, kScreenCols, kScreenRows);
   // Callers check first, so this is a guard: also after an edit or a post removed the file or
   // put a directory in its place. A pipe or a device is no file to show either.
@@ -564,8 +565,8 @@ void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPa
   } while (result.outcome == Outcome::kStartOver);
   if (result.outcome == Outcome::kMissing) return;
   ui::Console& console = kit.console;
-  console.SetBackground(0);
-  console.SetTextColour(7);
+  console.SetBackground(ui::Bg(ui::Role::kPlainText));
+  console.SetTextColour(ui::Fg(ui::Role::kPlainText));
   console.SetWindow(1, 1, kScreenCols, kScreenRows);
   console.ClearWindow();
 }
