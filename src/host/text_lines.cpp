@@ -65,62 +65,91 @@ std::size_t TextLineIndex::Append(std::string_view bytes) {
   return room.size();
 }
 
-void TextLineIndex::IndexOnly(std::string_view bytes) {
-  Scan(bytes.data(), std::min(bytes.size(), kMaxIndexedText - scanned_));
-}
-
-std::span<char> TextLineIndex::FillRoom(std::size_t bytes) {
-  fillFrom_ = std::min(fillFrom_, text_.data.size());
-  bytes = std::min(bytes, scanned_ - fillFrom_);
-  text_.data.resize(fillFrom_ + bytes);
-  return std::span<char>(text_.data.data() + fillFrom_, bytes);
-}
-
-void TextLineIndex::Fill(std::size_t bytes) {
-  fillFrom_ = std::min(fillFrom_ + bytes, text_.data.size());
-  text_.data.resize(fillFrom_);
-}
-
 // The text rules, kept here only: Ctrl-Z ends the text; a line ends at CR LF, at CR and at a
 // lone LF; a line keeps its first `maxLine` bytes; a last line without an end is still a line.
-void TextLineIndex::Scan(const char* bytes, std::size_t size) {
-  const std::size_t base = scanned_;
+bool LineScanner::Scan(const char* bytes, std::size_t size, std::vector<LineSpan>& lines) {
+  const std::uint64_t base = scanned_;
   scanned_ += size;
-  if (ended_ || size == 0) return;
+  if (ended_ || size == 0) return false;
   // Places are counted in the whole text; `at` reads a byte of this piece by its place.
-  const auto at = [bytes, base](std::size_t place) { return bytes[place - base]; };
-  std::size_t end = base + size;
+  const auto at = [bytes, base](std::uint64_t place) { return bytes[place - base]; };
+  std::uint64_t end = base + size;
   if (const void* z = std::memchr(bytes, kCtrlZ, size)) {
-    end = base + static_cast<std::size_t>(static_cast<const char*>(z) - bytes);
+    end = base + static_cast<std::uint64_t>(static_cast<const char*>(z) - bytes);
     ended_ = true;
   }
-  auto& spans = text_.spans;
   // The open last line is measured again with what has come.
-  if (open_) spans.pop_back();
+  const bool reopened = open_;
   open_ = false;
-  const auto addLine = [&](std::size_t from, std::size_t to) {
-    const std::size_t length = std::min(to - from, maxLine_);
-    spans.emplace_back(static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(length));
+  const auto addLine = [&](std::uint64_t from, std::uint64_t to) {
+    lines.push_back({from, std::min<std::uint64_t>(to - from, maxLine_)});
   };
-  std::size_t from = base;
+  std::uint64_t from = base;
   if (afterCr_ && from < end) {
     if (at(from) == kLf) lineStart_ = ++from;
     afterCr_ = false;
   }
-  ForEachLineEnd(bytes, from - base, end - base, [&](std::size_t offset) {
-    const std::size_t lineEnd = base + offset;
-    // The LF of a CR LF, which the CR's line end took in already.
-    if (lineEnd < lineStart_) return;
-    addLine(lineStart_, lineEnd);
-    lineStart_ = lineEnd + 1;
-    if (at(lineEnd) == kCr && lineStart_ < end && at(lineStart_) == kLf) ++lineStart_;
-  });
+  ForEachLineEnd(bytes, static_cast<std::size_t>(from - base), static_cast<std::size_t>(end - base),
+                 [&](std::size_t offset) {
+                   const std::uint64_t lineEnd = base + offset;
+                   // The LF of a CR LF, which the CR's line end took in already.
+                   if (lineEnd < lineStart_) return;
+                   addLine(lineStart_, lineEnd);
+                   lineStart_ = lineEnd + 1;
+                   if (at(lineEnd) == kCr && lineStart_ < end && at(lineStart_) == kLf)
+                     ++lineStart_;
+                 });
   // A CR as the last byte so far: an LF that comes next is part of its line end.
   afterCr_ = !ended_ && end > base && lineStart_ == end && at(end - 1) == kCr;
   if (lineStart_ < end) {
     addLine(lineStart_, end);
     open_ = !ended_;
   }
+  return reopened;
+}
+
+void TextLineIndex::Scan(const char* bytes, std::size_t size) {
+  scanned_ += size;
+  found_.clear();
+  auto& spans = text_.spans;
+  if (scanner_.Scan(bytes, size, found_)) spans.pop_back();
+  for (const LineSpan& line : found_)
+    spans.emplace_back(static_cast<std::uint32_t>(line.from),
+                       static_cast<std::uint32_t>(line.length));
+}
+
+void SparseLineIndex::Scan(std::string_view bytes) {
+  found_.clear();
+  if (scanner_.Scan(bytes.data(), bytes.size(), found_)) {
+    // The open last line comes again: its mark, if it had one, is made again.
+    --lines_;
+    if (!marks_.empty() && marks_.back().line == lines_) marks_.pop_back();
+  }
+  for (const LineSpan& line : found_) {
+    if (lines_ % kLinesPerMark == 0 || line.from - marks_.back().offset >= kBytesPerMark)
+      marks_.push_back({lines_, line.from});
+    ++lines_;
+    last_ = line;
+  }
+}
+
+SparseLineIndex::Group SparseLineIndex::GroupOf(std::uint64_t line) const {
+  // The last mark at or before the line.
+  const auto next = std::upper_bound(marks_.begin(), marks_.end(), line,
+                                     [](std::uint64_t n, const Mark& m) { return n < m.line; });
+  const Mark& mark = *(next - 1);
+  Group group;
+  group.firstLine = mark.line;
+  group.from = mark.offset;
+  const std::uint64_t bound = mark.offset + kBytesPerMark + maxLine_;
+  if (next == marks_.end()) {
+    group.lines = lines_ - mark.line;
+    group.to = std::min(Bytes(), bound);
+  } else {
+    group.lines = next->line - mark.line;
+    group.to = std::min(next->offset, bound);
+  }
+  return group;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view data, std::size_t maxLine) {

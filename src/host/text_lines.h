@@ -35,6 +35,82 @@ inline constexpr std::size_t kMaxIndexedText = 0xFFFFFFFFu;
 // 4 GiB less one byte, so that offsets and lengths fit in 32 bits.
 TextLines IndexTextLines(std::string data, std::size_t maxLine);
 
+// Where one line of a text lies: its first byte and how many of its bytes it keeps.
+struct LineSpan {
+  std::uint64_t from = 0;
+  std::uint64_t length = 0;
+  bool operator==(const LineSpan&) const = default;
+};
+
+// The text rules applied to bytes that come in pieces, each byte looked at once: the lines are
+// given by their places in the whole text, which starts at `base`.
+class LineScanner {
+ public:
+  explicit LineScanner(std::size_t maxLine, std::uint64_t base = 0)
+      : maxLine_(maxLine), scanned_(base), lineStart_(base) {}
+
+  // Looks at the text's next `size` bytes and appends to `lines` the lines they end or begin.
+  // The last line given may be open (its end has not come yet): the next Scan then gives it
+  // again first, measured with what came, and returns true, for the caller to drop the old one.
+  bool Scan(const char* bytes, std::size_t size, std::vector<LineSpan>& lines);
+  // Where the next byte goes in the text (base and the bytes looked at, those after a Ctrl-Z
+  // too).
+  std::uint64_t Scanned() const { return scanned_; }
+
+ private:
+  std::size_t maxLine_;
+  std::uint64_t scanned_;
+  std::uint64_t lineStart_;  // where the line after the last ended one starts
+  bool open_ = false;        // the last line given has not ended yet
+  bool afterCr_ = false;     // the last byte looked at is a CR: an LF next belongs to it
+  bool ended_ = false;       // a Ctrl-Z has come: nothing after it is text
+};
+
+// The lines of a text too big to hold: their number, and where only some of them start (every
+// kLinesPerMark-th line, and the first to start kBytesPerMark or more after the last such mark),
+// so that a few bytes a hundred lines are kept. A line between two marks is found by reading
+// the bytes of its group (GroupOf) and scanning them again: by the marks' rule they are at most
+// kBytesPerMark plus one line's kept bytes, however long the lines are.
+class SparseLineIndex {
+ public:
+  static constexpr std::uint64_t kLinesPerMark = 256;
+  static constexpr std::uint64_t kBytesPerMark = 32 * 1024;
+
+  explicit SparseLineIndex(std::size_t maxLine) : maxLine_(maxLine), scanner_(maxLine) {}
+
+  // Looks at the text's next bytes.
+  void Scan(std::string_view bytes);
+  std::uint64_t Bytes() const { return scanner_.Scanned(); }
+  std::uint64_t size() const { return lines_; }
+  // The last line's place (size() > 0).
+  LineSpan Last() const { return last_; }
+
+  // The lines from one mark to the next: the first one's number, how many, and the bytes that
+  // hold all of them as kept ([from, to), scanned from `from` as a text of its own).
+  struct Group {
+    std::uint64_t firstLine = 0;
+    std::uint64_t lines = 0;
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+    bool operator==(const Group&) const = default;
+  };
+  // The group of line `line` (< size()).
+  Group GroupOf(std::uint64_t line) const;
+  std::size_t MemoryBytes() const { return marks_.capacity() * sizeof(Mark); }
+
+ private:
+  struct Mark {
+    std::uint64_t line;
+    std::uint64_t offset;
+  };
+  std::size_t maxLine_;
+  LineScanner scanner_;
+  std::vector<Mark> marks_;
+  std::vector<LineSpan> found_;  // the lines of one Scan, kept for its buffer
+  std::uint64_t lines_ = 0;
+  LineSpan last_;
+};
+
 // A TextLines built as the text's bytes come in, piece by piece, with the lines of
 // SplitTextLines on what has come so far: each byte is looked at once, and a last line
 // without its end is taken up again when more bytes come. A big file is read this way in
@@ -53,19 +129,6 @@ class TextLineIndex {
   // Room, a copy and Commit; returns how many bytes were taken.
   std::size_t Append(std::string_view bytes);
 
-  // A text too big to wait for: its next bytes (as many as fit below kMaxIndexedText) are
-  // looked at for their lines but not kept, so that a small buffer can take them in turn. Its
-  // bytes are kept afterwards with FillRoom and Fill, again from the first; the text's lines
-  // are whole once all are filled.
-  void IndexOnly(std::string_view bytes);
-  // Room for up to `bytes` more bytes of the text taken so far, and how many were written.
-  std::span<char> FillRoom(std::size_t bytes);
-  void Fill(std::size_t bytes);
-  std::size_t FilledBytes() const { return text_.data.size(); }
-  bool Filled() const { return FilledBytes() == Bytes(); }
-  // Room for `lines` lines in all.
-  void ReserveLines(std::size_t lines) { text_.spans.reserve(lines); }
-
   const TextLines& Text() const { return text_; }
   TextLines Take() && { return std::move(text_); }
   // Bytes taken so far (also those after a Ctrl-Z, which end no line).
@@ -79,12 +142,9 @@ class TextLineIndex {
 
   TextLines text_;
   std::size_t maxLine_;
-  std::size_t scanned_ = 0;    // bytes looked at for line ends
-  std::size_t lineStart_ = 0;  // where the line after the last ended one starts
-  bool open_ = false;          // the last span is a line whose end has not come yet
-  bool afterCr_ = false;       // the last byte looked at is a CR: an LF next belongs to it
-  bool ended_ = false;         // a Ctrl-Z has come: nothing after it is text
-  std::size_t fillFrom_ = 0;   // where the room of FillRoom starts
+  std::size_t scanned_ = 0;  // bytes looked at for line ends
+  LineScanner scanner_{maxLine_};
+  std::vector<LineSpan> found_;  // the lines of one Scan, kept for its buffer
 };
 
 // A file read again against what was known of it: the same bytes (or those and part of a line

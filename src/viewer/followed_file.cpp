@@ -14,6 +14,8 @@ constexpr std::size_t kCompareWholeUpTo = std::size_t{1} << 20;
 constexpr std::size_t kCompareTail = 4096;
 // A big file is looked through for its lines in pieces of this size, one buffer for them all.
 constexpr std::size_t kLookPiece = std::size_t{256} << 10;
+static_assert(FollowedFile::kHeldWholeUpTo <= kCompareWholeUpTo,
+              "a file held whole is compared whole");
 // Reads of a file that keeps changing under them before the last one is taken as it is.
 constexpr int kReadAttempts = 5;
 // A stamp time no file has: what was read is looked at again at the next Follow.
@@ -29,6 +31,16 @@ host::FileStamp HeldStamp(host::FileStamp stamp, bool lookAgain) {
                                .count();
   if (lookAgain || stamp.mtimeNs > now - kRecentNs) stamp.mtimeNs = kLookAgain;
   return stamp;
+}
+
+// `piece`, the text's next bytes, goes on the end of the last bytes kept of it.
+void KeepTail(std::string& tail, std::string_view piece) {
+  if (piece.size() >= kCompareTail) {
+    tail.assign(piece.substr(piece.size() - kCompareTail));
+    return;
+  }
+  tail.append(piece);
+  if (tail.size() > kCompareTail) tail.erase(0, tail.size() - kCompareTail);
 }
 
 }  // namespace
@@ -52,20 +64,41 @@ bool FollowedFile::ReadOn(Held& held, std::uint64_t offset, std::uint64_t total,
   }
 }
 
-// The file still holds what was read of it.
+bool FollowedFile::LookOn(Held& held, std::uint64_t offset, std::uint64_t total,
+                          const Between& between) {
+  std::string piece(kLookPiece, '\0');
+  for (;;) {
+    const std::size_t got = held.reader->ReadAt(offset, piece.data(), piece.size());
+    const std::string_view bytes(piece.data(), got);
+    held.sparse->Scan(bytes);
+    KeepTail(held.tail, bytes);
+    offset += got;
+    if (got < piece.size()) return true;
+    if (!between(offset, std::max(total, offset))) return false;
+  }
+}
+
+// The file still holds what was read of it: the whole of a small file, the end of a big one.
 bool FollowedFile::Unchanged(const Held& held) {
-  const std::string& data = held.text.Text().data;
-  const std::size_t size = data.size();
-  const std::size_t from = size <= kCompareWholeUpTo ? 0 : size - kCompareTail;
-  std::string again(size - from, '\0');
+  std::string_view known;
+  std::uint64_t from = 0;
+  if (held.sparse) {
+    known = held.tail;
+    from = held.sparse->Bytes() - held.tail.size();
+  } else {
+    const std::string& data = held.text.Text().data;
+    from = data.size() <= kCompareWholeUpTo ? 0 : data.size() - kCompareTail;
+    known = std::string_view(data).substr(static_cast<std::size_t>(from));
+  }
+  std::string again(known.size(), '\0');
   const std::size_t got = held.reader->ReadAt(from, again.data(), again.size());
-  return got == again.size() && std::memcmp(again.data(), data.data() + from, got) == 0;
+  return got == again.size() && again == known;
 }
 
 std::unique_ptr<FollowedFile::Held> FollowedFile::ReadWhole(const Between& between) {
   for (int attempt = 1;; ++attempt) {
-    auto held = std::unique_ptr<Held>(
-        new Held{std::make_unique<host::FileReader>(name_), host::TextLineIndex(maxLine_), {}});
+    auto held = std::make_unique<Held>(
+        Held{std::make_unique<host::FileReader>(name_), host::TextLineIndex(maxLine_), {}, {}, {}});
     const host::FileStamp before = held->reader->Stamp();
     held->text.Reserve(static_cast<std::size_t>(std::max<std::int64_t>(before.size, 0)) + 1);
     if (!ReadOn(*held, 0, static_cast<std::uint64_t>(std::max<std::int64_t>(before.size, 0)),
@@ -88,84 +121,129 @@ std::unique_ptr<FollowedFile::Held> FollowedFile::ReadWhole(const Between& betwe
 }
 
 std::unique_ptr<FollowedFile::Held> FollowedFile::LookThrough(const Between& between) {
-  auto held = std::unique_ptr<Held>(
-      new Held{std::make_unique<host::FileReader>(name_), host::TextLineIndex(maxLine_), {}});
-  held->stamp = held->reader->Stamp();
-  const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(held->stamp.size, 0));
-  std::string piece(kLookPiece, '\0');
-  for (std::uint64_t offset = 0; !held->text.Full();) {
-    const std::size_t got = held->reader->ReadAt(offset, piece.data(), piece.size());
-    held->text.IndexOnly(std::string_view(piece.data(), got));
-    // Room for as many lines as the first piece promises, so that the list is not moved.
-    if (offset == 0 && got > 0 && total > got)
-      held->text.ReserveLines(held->text.Text().size() * (total / got + 1));
-    offset += got;
-    if (got < piece.size()) break;
-    if (!between(offset, std::max(total, offset))) return nullptr;
+  auto held = std::make_unique<Held>(Held{std::make_unique<host::FileReader>(name_),
+                                          host::TextLineIndex(maxLine_),
+                                          std::make_unique<host::SparseLineIndex>(maxLine_),
+                                          {},
+                                          {}});
+  const host::FileStamp before = held->reader->Stamp();
+  if (!LookOn(*held, 0, static_cast<std::uint64_t>(std::max<std::int64_t>(before.size, 0)),
+              between)) {
+    return nullptr;
   }
-  held->text.Reserve(held->text.Bytes());
+  // Written to while it was looked through: the next look makes sure of what came.
+  const host::FileStamp after = held->reader->Stamp();
+  held->stamp = HeldStamp(after, !(after == before));
   return held;
 }
 
 bool FollowedFile::Open(const Between& between) {
   const host::FileStamp now = host::StampOf(name_);
-  std::unique_ptr<Held> held =
-      now.exists && static_cast<std::uint64_t>(now.size) > kCompareWholeUpTo ? LookThrough(between)
-                                                                             : ReadWhole(between);
+  std::unique_ptr<Held> held = now.exists && static_cast<std::uint64_t>(now.size) > kHeldWholeUpTo
+                                   ? LookThrough(between)
+                                   : ReadWhole(between);
   if (!held) return false;
   held_ = std::move(held);
+  stale_ = false;
+  for (Group& group : groups_) group = Group{};
   return true;
 }
 
-bool FollowedFile::Loading() const {
-  return !held_->shrunk && !held_->text.Filled();
+std::size_t FollowedFile::LineCount() const {
+  return held_->sparse ? static_cast<std::size_t>(held_->sparse->size())
+                       : held_->text.Text().size();
 }
 
-void FollowedFile::LoadPiece() {
-  Held& held = *held_;
-  const std::size_t from = held.text.FilledBytes();
-  const std::span<char> room = held.text.FillRoom(kPiece);
-  const std::size_t got = held.reader->ReadAt(from, room.data(), room.size());
-  held.text.Fill(got);
-  if (got < room.size()) held.shrunk = true;
-  if (Loading()) return;
-  // All in: the stamp is of the file as looked through, unless it changed since.
-  const host::FileStamp after = held.reader->Stamp();
-  held.stamp = HeldStamp(after, held.shrunk || !(after == held.stamp));
+host::LineSpan FollowedFile::PlaceOf(std::size_t i) const {
+  if (!held_->sparse) {
+    const auto [offset, length] = held_->text.Text().spans[i];
+    return {offset, length};
+  }
+  if (i + 1 == held_->sparse->size()) return held_->sparse->Last();
+  const Group& group = GroupOf(i);
+  host::LineSpan span = group.lines[i - group.where.firstLine];
+  span.from += group.where.from;
+  return span;
+}
+
+const FollowedFile::Group& FollowedFile::GroupOf(std::size_t line) const {
+  const host::SparseLineIndex::Group where = held_->sparse->GroupOf(line);
+  Group* reuse = &groups_[0];
+  for (Group& group : groups_) {
+    if (group.where == where) {
+      group.used = ++uses_;
+      return group;
+    }
+    if (group.used < reuse->used) reuse = &group;
+  }
+  // One read for the whole group: each of its lines is from one version of the file.
+  Group& group = *reuse;
+  group.where = where;
+  group.used = ++uses_;
+  group.bytes.resize(static_cast<std::size_t>(where.to - where.from));
+  const std::size_t got = held_->reader->ReadAt(where.from, group.bytes.data(), group.bytes.size());
+  const bool whole = got == group.bytes.size();
+  group.bytes.resize(got);
+  group.lines.clear();
+  host::LineScanner scanner(maxLine_);
+  scanner.Scan(group.bytes.data(), group.bytes.size(), group.lines);
+  // Not the lines indexed: the file is no longer the version looked through.
+  if (!whole || group.lines.size() != where.lines) {
+    stale_ = true;
+    group.lines.resize(static_cast<std::size_t>(where.lines));
+    // A stale group is read again when next asked for.
+    group.used = 0;
+    group.where = {};
+  }
+  return group;
 }
 
 std::string_view FollowedFile::Line(std::size_t i) const {
-  const auto [offset, length] = held_->text.Text().spans[i];
-  const std::string& data = held_->text.Text().data;
-  if (std::size_t{offset} + length <= data.size())
-    return std::string_view(data).substr(offset, length);
-  line_.resize(length);
-  const std::size_t got = held_->reader->ReadAt(offset, line_.data(), length);
-  return std::string_view(line_.data(), got);
+  if (!held_->sparse) return held_->text.Text()[i];
+  const Group& group = GroupOf(i);
+  const host::LineSpan span = group.lines[i - group.where.firstLine];
+  if (span.from + span.length > group.bytes.size()) return empty_;
+  return std::string_view(group.bytes)
+      .substr(static_cast<std::size_t>(span.from), static_cast<std::size_t>(span.length));
+}
+
+std::size_t FollowedFile::MemoryBytes() const {
+  std::size_t bytes = held_->text.Text().data.capacity() +
+                      held_->text.Text().spans.capacity() * sizeof(held_->text.Text().spans[0]);
+  if (held_->sparse) bytes += held_->sparse->MemoryBytes();
+  for (const Group& group : groups_)
+    bytes += group.bytes.capacity() + group.lines.capacity() * sizeof(host::LineSpan);
+  return bytes;
 }
 
 FollowedFile::Change FollowedFile::Follow(const Between& between) {
-  // Until its bytes are in, the file is compared with nothing: LoadPiece notes a change.
-  if (Loading()) return Change::kNone;
   Held& held = *held_;
   const host::FileStamp now = held.reader->StampOfPath();
-  if (now == held.stamp) return Change::kNone;
+  if (!stale_ && now == held.stamp) return Change::kNone;
   if (!now.exists && !host::FileExists(name_)) return Change::kRemoved;
-  const std::uint64_t bytes = held.text.Bytes();
+  const std::uint64_t bytes = held.sparse ? held.sparse->Bytes() : held.text.Bytes();
   const bool sameFile =
       now.exists && now.device == held.stamp.device && now.inode == held.stamp.inode;
-  if (sameFile && now.size >= static_cast<std::int64_t>(bytes) && Unchanged(held)) {
+  const bool grows = now.size > static_cast<std::int64_t>(kHeldWholeUpTo);
+  if (!stale_ && sameFile && now.size >= static_cast<std::int64_t>(bytes) && Unchanged(held) &&
+      (held.sparse || !grows)) {
     const host::FileStamp before = held.reader->Stamp();
-    if (!ReadOn(held, bytes, static_cast<std::uint64_t>(now.size), between))
-      return Change::kStopped;
+    const bool read = held.sparse
+                          ? LookOn(held, bytes, static_cast<std::uint64_t>(now.size), between)
+                          : ReadOn(held, bytes, static_cast<std::uint64_t>(now.size), between);
+    if (!read) return Change::kStopped;
     const host::FileStamp after = held.reader->Stamp();
     // Written to while read: the next look makes sure of what came.
     held.stamp = HeldStamp(after, !(after == before));
-    return held.text.Bytes() > bytes ? Change::kGrown : Change::kNone;
+    const std::uint64_t nowBytes = held.sparse ? held.sparse->Bytes() : held.text.Bytes();
+    return nowBytes > bytes ? Change::kGrown : Change::kNone;
   }
+  // A small file grown big is only looked through from now on: its lines so far stay.
+  const bool grownBig = !stale_ && !held.sparse && grows && sameFile &&
+                        now.size >= static_cast<std::int64_t>(bytes) && Unchanged(held);
   std::unique_ptr<Held> fresh;
   try {
-    fresh = ReadWhole(between);
+    fresh = grows ? LookThrough(between) : ReadWhole(between);
   } catch (const host::IoError& e) {
     // Gone between the look and the open.
     if (e.code == host::kFileNotFound || e.code == host::kPathNotFound) return Change::kRemoved;
@@ -173,7 +251,9 @@ FollowedFile::Change FollowedFile::Follow(const Between& between) {
   }
   if (!fresh) return Change::kStopped;
   held_ = std::move(fresh);
-  return Change::kReplaced;
+  stale_ = false;
+  for (Group& group : groups_) group = Group{};
+  return grownBig ? Change::kGrown : Change::kReplaced;
 }
 
 }  // namespace inkpeek::viewer

@@ -60,9 +60,9 @@ struct Result {
   StartAt at = StartAt::kTop;
 };
 
-std::int32_t LineCountOf(const host::TextLines& text) {
+std::int32_t LineCountOf(std::size_t lines) {
   return static_cast<std::int32_t>(
-      std::min<std::size_t>(text.size(), std::numeric_limits<std::int32_t>::max()));
+      std::min<std::size_t>(lines, std::numeric_limits<std::int32_t>::max()));
 }
 
 // The top line of the last page of `count` lines.
@@ -86,9 +86,9 @@ std::string StatusText(std::string_view file) {
   return std::string(kPrefix) + name;
 }
 
-// The lines of one start, numbered from 1 as the keys count them. The buffer holds the whole
-// file, so 32-bit numbers: a daily log of several megabytes still counts right. The file is
-// held once, its lines as places in it: a big log costs its size and 8 bytes a line.
+// The lines of one start, numbered from 1 as the keys count them, 32-bit: a daily log of
+// gigabytes still counts right. A small file is held once, its lines as places in it; of a big
+// one only a sparse index is held and its lines are read as they are shown.
 class Viewer {
  public:
   Viewer(ui::Kit& kit, std::string_view file, ViewerMemory& memory, bool allowAdd)
@@ -98,7 +98,7 @@ class Viewer {
   bool Open() {
     StartReading();
     if (!held_.Open(Between())) return false;
-    lineCount_ = LineCountOf(held_.Text());
+    lineCount_ = LineCountOf(held_.LineCount());
     return true;
   }
 
@@ -123,13 +123,6 @@ class Viewer {
       if (!typedAhead_.empty()) {
         key = typedAhead_.front();
         typedAhead_.pop_front();
-      } else if (held_.Loading()) {
-        // The bytes of a big file come in between keys; until then its lines are read from it.
-        key = kit_.ReadKeyWithin(0);
-        if (!key) {
-          held_.LoadPiece();
-          continue;
-        }
       } else {
         key = kit_.ReadKeyWithin(kFollowCheckMs);
       }
@@ -407,8 +400,8 @@ class Viewer {
   std::optional<Result> Follow() {
     const std::int32_t oldCount = lineCount_;
     const std::int32_t oldTop = topLine_;
-    const auto oldLast = oldCount > 0 ? held_.Text().spans[static_cast<std::size_t>(oldCount) - 1]
-                                      : std::pair<std::uint32_t, std::uint32_t>{};
+    const host::LineSpan oldLast =
+        oldCount > 0 ? held_.PlaceOf(static_cast<std::size_t>(oldCount) - 1) : host::LineSpan{};
     StartReading();
     const FollowedFile::Change change = held_.Follow(Between());
     switch (change) {
@@ -422,13 +415,13 @@ class Viewer {
       case FollowedFile::Change::kReplaced:
         break;
     }
-    lineCount_ = LineCountOf(held_.Text());
+    lineCount_ = LineCountOf(held_.LineCount());
     // At the end the view stays at the end; elsewhere it keeps its top line.
     const bool atEnd = oldTop >= LastTop(oldCount);
     topLine_ = atEnd ? LastTop(lineCount_) : std::min(oldTop, LastTop(lineCount_));
     const bool linesKept =
         change == FollowedFile::Change::kGrown &&
-        (oldCount == 0 || held_.Text().spans[static_cast<std::size_t>(oldCount) - 1] == oldLast);
+        (oldCount == 0 || held_.PlaceOf(static_cast<std::size_t>(oldCount) - 1) == oldLast);
     if (linesKept && topLine_ == oldTop && oldCount >= oldTop + kPageRows - 1) {
       // Only lines below the page came: the page stays as it is.
     } else if (linesKept && oldCount >= kPageRows && topLine_ > oldTop &&

@@ -212,11 +212,14 @@ bool AddressSanitized() {
 
 TEST_F(FaultsTest, OutOfMemoryRestoresTheTerminalAndSaysSoInOneLine) {
   if (AddressSanitized()) GTEST_SKIP() << "an address-space limit stops a sanitized program";
-  // A daily log far larger than the 256 MB the program may map (sparse: it takes no disk).
-  fs::resize_file(game_ / "LOGNOW.TXT", std::uintmax_t{1} << 30);
   auto s = Start({"/bin/sh", "-c", "ulimit -v 262144 && exec \"$0\"", INKPEEK_BINARY});
   WaitForMenu(*s);
+  // The configuration grows far larger than the 256 MB the program may map (sparse: it takes
+  // no disk); the menu reads it again when it comes back.
+  fs::resize_file(root_ / "INKPEEK.CFG", std::uintmax_t{1} << 30);
   s->SendKeys("E");
+  ASSERT_TRUE(s->WaitForText("Daily-log")) << s->ScreenText();
+  s->SendKey(VTERM_KEY_ESCAPE);
   const std::optional<int> code = s->WaitExit();
   ASSERT_TRUE(code.has_value()) << "still running:\n" << s->ScreenText();
   EXPECT_EQ(*code, 1);
@@ -231,6 +234,38 @@ TEST_F(FaultsTest, OutOfMemoryRestoresTheTerminalAndSaysSoInOneLine) {
   ASSERT_NE(leftAltScreen, std::string::npos);
   EXPECT_LT(leftAltScreen, line);
   EXPECT_EQ(out.find('\n', line), out.size() - 1) << out.substr(line);
+}
+
+// A daily log four times the memory the program may map is shown all the same: only an index
+// of its lines is held, and they are read from the file as they are shown.
+TEST_F(FaultsTest, ALogBiggerThanTheProgramsMemoryIsShown) {
+  if (AddressSanitized()) GTEST_SKIP() << "an address-space limit stops a sanitized program";
+  {
+    std::ofstream log(game_ / "LOGNOW.TXT", std::ios::binary);
+    log << "First-line\r\n";
+  }
+  // A gigabyte of holes (lines of NUL bytes cut at the viewer's width), then the last line.
+  fs::resize_file(game_ / "LOGNOW.TXT", std::uintmax_t{1} << 30);
+  {
+    std::ofstream log(game_ / "LOGNOW.TXT", std::ios::binary | std::ios::app);
+    log << "\r\nLast-line\r\n";
+  }
+  auto s = Start({"/bin/sh", "-c", "ulimit -v 262144 && exec \"$0\"", INKPEEK_BINARY});
+  WaitForMenu(*s);
+  s->SendKeys("E");
+  ASSERT_TRUE(s->WaitUntil(
+      [&] { return s->FindRow("First-line") != 0 && s->FindRow("Last-line") != 0; }, 60000))
+      << s->ScreenText();
+  EXPECT_NE(s->RowText(24).find("Lines: 3"), std::string::npos) << s->RowText(24);
+  // A search reads the lines from the file again: the match is marked.
+  s->SendKeys("/last\r");
+  ASSERT_TRUE(s->WaitUntil([&] {
+    const int row = s->FindRow("Last-line");
+    return row != 0 && s->ColoursAt(1, row).bg == 7;
+  })) << s->ScreenText();
+  s->SendKey(VTERM_KEY_ESCAPE);
+  WaitForMenu(*s);
+  QuitFromMenu(*s);
 }
 
 // ---- Files that go away or cannot be read ----

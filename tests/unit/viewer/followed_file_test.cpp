@@ -120,8 +120,21 @@ TEST(FollowedFileTest, ALookFindsWhatHappenedToTheFile) {
   }
 }
 
-void LoadAll(FollowedFile& file) {
-  while (file.Loading()) file.LoadPiece();
+// Every line of the file as the viewer gets them.
+std::vector<std::string> LinesOf(const FollowedFile& file) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < file.LineCount(); ++i) out.emplace_back(file.Line(i));
+  return out;
+}
+
+// A log of `bytes` bytes or a little more, its lines numbered and tagged with `tag`, so that a
+// line of one version is never a line of another.
+std::string BigLog(const std::string& tag, std::size_t bytes) {
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i)
+    text +=
+        "`2" + tag + " line `0" + std::to_string(100000 + i) + std::string(i % 23, '.') + "\r\n";
+  return text;
 }
 
 // A big file is read in pieces; between them the caller is asked whether to go on, and a
@@ -144,8 +157,7 @@ TEST(FollowedFileTest, BigReadsAskBetweenPiecesAndCanBeStopped) {
   for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_GT(asked[i], asked[i - 1]);
   EXPECT_EQ(asked.back() % (std::uint64_t{1} << 18), 0u);
   EXPECT_LT(asked.back(), size);
-  LoadAll(file);
-  EXPECT_EQ(LinesOf(file.Text()), (std::vector<std::string>{std::string(kMaxLine, 'x'), "end"}));
+  EXPECT_EQ(LinesOf(file), (std::vector<std::string>{std::string(kMaxLine, 'x'), "end"}));
 
   FollowedFile stopped(path, kMaxLine);
   EXPECT_FALSE(stopped.Open([](std::uint64_t, std::uint64_t) { return false; }));
@@ -157,33 +169,28 @@ TEST(FollowedFileTest, BigReadsAskBetweenPiecesAndCanBeStopped) {
   dir.WriteFile("BIG.TXT", piece + piece + piece);
   FollowedFile again(path, kMaxLine);
   ASSERT_TRUE(again.Open(GoOn));
-  LoadAll(again);
   dir.WriteFile("BIG.TXT", "short\r\n" + piece + piece);
   EXPECT_EQ(again.Follow([](std::uint64_t, std::uint64_t) { return false; }),
             FollowedFile::Change::kStopped);
-  EXPECT_TRUE(again.Text().data == piece + piece + piece);
+  EXPECT_EQ(again.LineCount(), 1u);
 }
 
-// A big file's lines are all there once it has been looked through, read from the file until
-// its bytes are in; a change while they come in is found by the next look.
-TEST(FollowedFileTest, ABigFileIsShownAtOnceAndTakenInAfterwards) {
-  std::string text;
-  for (int i = 0; text.size() < 3 * FollowedFile::kPiece; ++i)
-    text += "`2line `0" + std::to_string(i) + "\r\n";
+// Of a big file only an index of some of its lines is held; every line is read from the file
+// when asked for, a group at a time, and what a look finds is as for a file held whole.
+TEST(FollowedFileTest, ABigFileIsHeldAsASparseIndexAndReadAsShown) {
+  const std::string text = BigLog("A", 3 * FollowedFile::kPiece);
   const std::vector<std::string> lines = host::SplitTextLines(text, kMaxLine);
   struct Case {
     const char* name;
-    std::function<void(const TempDir&, const std::string&)> meanwhile;
+    std::function<void(const TempDir&, const std::string&)> change;
     FollowedFile::Change found;
     std::string after;
   };
   const Case cases[] = {
-      {"nothing meanwhile", [](const TempDir&, const std::string&) {}, FollowedFile::Change::kNone,
-       text},
-      {"appended meanwhile",
-       [](const TempDir&, const std::string& path) { Append(path, "more\r\n"); },
+      {"nothing", [](const TempDir&, const std::string&) {}, FollowedFile::Change::kNone, text},
+      {"appended", [](const TempDir&, const std::string& path) { Append(path, "more\r\n"); },
        FollowedFile::Change::kGrown, text + "more\r\n"},
-      {"cut short meanwhile",
+      {"cut short",
        [](const TempDir& dir, const std::string&) { dir.WriteFile("LOGNOW.TXT", "short\r\n"); },
        FollowedFile::Change::kReplaced, "short\r\n"},
   };
@@ -193,20 +200,76 @@ TEST(FollowedFileTest, ABigFileIsShownAtOnceAndTakenInAfterwards) {
     const std::string path = dir.WriteFile("LOGNOW.TXT", text);
     FollowedFile file(path, kMaxLine);
     ASSERT_TRUE(file.Open(GoOn));
-    EXPECT_TRUE(file.Loading());
-    ASSERT_EQ(file.Text().size(), lines.size());
-    for (std::size_t i : {std::size_t{0}, lines.size() / 2, lines.size() - 1})
-      EXPECT_EQ(file.Line(i), lines[i]) << i;
-    file.LoadPiece();
-    c.meanwhile(dir, path);
-    EXPECT_EQ(file.Follow(GoOn), FollowedFile::Change::kNone) << "not until loaded";
-    LoadAll(file);
-    EXPECT_FALSE(file.Loading());
+    EXPECT_FALSE(file.HeldWhole());
+    ASSERT_EQ(file.LineCount(), lines.size());
+    // Far less than the file: a few bytes a hundred lines and the groups read last.
+    EXPECT_LT(file.MemoryBytes(), text.size() / 16) << file.MemoryBytes();
+    for (std::size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(file.Line(i), lines[i]) << i;
+    for (std::size_t i = lines.size(); i-- > 0;) ASSERT_EQ(file.Line(i), lines[i]) << i;
+    c.change(dir, path);
     EXPECT_EQ(file.Follow(GoOn), c.found);
-    EXPECT_TRUE(file.Text().data == c.after);
-    const std::vector<std::string> want = host::SplitTextLines(c.after, kMaxLine);
-    ASSERT_EQ(file.Text().size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(file.Line(i), want[i]) << i;
+    EXPECT_EQ(LinesOf(file), host::SplitTextLines(c.after, kMaxLine));
+    EXPECT_EQ(file.Follow(GoOn), FollowedFile::Change::kNone);
+  }
+}
+
+// The game changes a big file between two reads of its groups: a group read afterwards gives
+// lines each of one version (never the start of one and the end of another), and the next look
+// reads the file as it is now.
+TEST(FollowedFileTest, ABigFileChangedBetweenGroupReadsNeverShowsAMixedLine) {
+  const std::string a = BigLog("A", 2 * FollowedFile::kPiece);
+  const std::string b = BigLog("B", 2 * FollowedFile::kPiece);
+  const std::string shortB = BigLog("B", FollowedFile::kPiece + FollowedFile::kPiece / 2);
+  const std::vector<std::string> aLines = host::SplitTextLines(a, kMaxLine);
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&, const std::string&)> change;
+    FollowedFile::Change found;
+    std::string after;
+  };
+  const auto inPlace = [](const std::string& text) {
+    return [text](const TempDir&, const std::string& path) {
+      const int fd = open(path.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+      ASSERT_EQ(ftruncate(fd, static_cast<off_t>(text.size())), 0);
+      close(fd);
+      Touch(path);
+    };
+  };
+  const Case cases[] = {
+      {"grown", [](const TempDir&, const std::string& path) { Append(path, "C more\r\n"); },
+       FollowedFile::Change::kGrown, a + "C more\r\n"},
+      {"shrunk, the same lines cut off", inPlace(a.substr(0, a.size() / 2)),
+       FollowedFile::Change::kReplaced, a.substr(0, a.size() / 2)},
+      {"rewritten in place, shorter", inPlace(shortB), FollowedFile::Change::kReplaced, shortB},
+      {"rewritten in place, the same size", inPlace(b), FollowedFile::Change::kReplaced, b},
+      {"replaced by a rename",
+       [&b](const TempDir& dir, const std::string& path) {
+         fs::rename(dir.WriteFile("NEW.TXT", b), path);
+       },
+       FollowedFile::Change::kReplaced, b},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.WriteFile("LOGNOW.TXT", a);
+    FollowedFile file(path, kMaxLine);
+    ASSERT_TRUE(file.Open(GoOn));
+    ASSERT_FALSE(file.HeldWhole());
+    ASSERT_EQ(file.Line(0), aLines[0]);
+    c.change(dir, path);
+    const std::vector<std::string> now = host::SplitTextLines(c.after, kMaxLine);
+    const std::set<std::string> either = [&] {
+      std::set<std::string> all(aLines.begin(), aLines.end());
+      all.insert(now.begin(), now.end());
+      all.insert("");  // a line the changed file no longer has
+      return all;
+    }();
+    for (std::size_t i = 0; i < aLines.size(); i += 97)
+      ASSERT_EQ(either.count(std::string(file.Line(i))), 1u) << i << ": " << file.Line(i);
+    EXPECT_EQ(file.Follow(GoOn), c.found);
+    EXPECT_EQ(LinesOf(file), now);
   }
 }
 
