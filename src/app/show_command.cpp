@@ -1,5 +1,7 @@
 #include "app/show_command.h"
 
+#include <memory>
+
 #include "app/command_line.h"
 #include "host/files.h"
 #include "host/io_error.h"
@@ -11,8 +13,8 @@ namespace {
 // Output goes out in pieces of about this size, so a big log is not held twice.
 constexpr std::size_t kChunk = 64 * 1024;
 
-// Why `file` cannot be shown; empty when it was read into `text`.
-std::string Read(const std::string& file, host::TextLines& text) {
+// Why `file` cannot be shown; empty when it was opened into `reader`.
+std::string Open(const std::string& file, std::unique_ptr<host::FileReader>& reader) {
   switch (host::KindOf(file)) {
     case host::FileKind::kMissing:
       return "no such file";
@@ -25,7 +27,7 @@ std::string Read(const std::string& file, host::TextLines& text) {
       break;
   }
   try {
-    text = host::ReadTextLineIndex(file, viewer::kViewLineMax);
+    reader = std::make_unique<host::FileReader>(file);
   } catch (const host::IoError& error) {
     return host::IoErrorReason(error.code);
   }
@@ -36,15 +38,17 @@ std::string Read(const std::string& file, host::TextLines& text) {
 
 bool ShowFiles(const ShowRequest& request, const std::function<bool(std::string_view)>& out,
                std::vector<std::string>& errors) {
-  std::vector<host::TextLines> texts(request.files.size());
-  bool readAll = true;
+  // Every file is opened before anything is written; each is then read a piece at a time, so
+  // that a log of any size goes out without being held.
+  std::vector<std::unique_ptr<host::FileReader>> readers(request.files.size());
+  bool openedAll = true;
   for (std::size_t i = 0; i < request.files.size(); ++i) {
-    const std::string problem = Read(request.files[i], texts[i]);
+    const std::string problem = Open(request.files[i], readers[i]);
     if (problem.empty()) continue;
     errors.push_back(Printable(request.files[i]) + ": " + problem);
-    readAll = false;
+    openedAll = false;
   }
-  if (!readAll) return false;
+  if (!openedAll) return false;
 
   const bool html = request.form == render::TextForm::kHtml;
   render::TextExport writer(request.form, request.cp437 && !html);
@@ -64,13 +68,28 @@ bool ShowFiles(const ShowRequest& request, const std::function<bool(std::string_
     }
     buffer += render::HtmlPageStart(title);
   }
-  for (const host::TextLines& text : texts) {
+  const host::LineSplitter::Each addLine = [&](std::string_view line) {
+    writer.AddLine(line, buffer);
+    flush(false);
+  };
+  std::string piece(kChunk, '\0');
+  for (std::size_t i = 0; i < readers.size() && written; ++i) {
     writer.StartText();
     if (html) buffer += render::HtmlTextStart();
-    for (std::size_t line = 0; line < text.size() && written; ++line) {
-      writer.AddLine(text[line], buffer);
-      flush(false);
+    host::LineSplitter lines(viewer::kViewLineMax);
+    try {
+      for (std::uint64_t offset = 0; written;) {
+        const std::size_t got = readers[i]->ReadAt(offset, piece.data(), piece.size());
+        if (got == 0) break;
+        lines.Feed(std::string_view(piece.data(), got), addLine);
+        offset += got;
+      }
+    } catch (const host::IoError& error) {
+      flush(true);
+      errors.push_back(Printable(request.files[i]) + ": " + host::IoErrorReason(error.code));
+      return false;
     }
+    lines.Finish(addLine);
     if (html) buffer += render::HtmlTextEnd();
   }
   if (html) buffer += render::HtmlPageEnd();

@@ -16,10 +16,11 @@ struct ShowRequest {
   bool cp437 = false;
 };
 
-// Reads every file first; when one cannot be read (missing, a directory, a FIFO, a device, a
-// read error) nothing is written, each such file gets one line in `errors`, and the result is
-// false. Otherwise the texts go to `out` one after another (one HTML page for all of them), and
-// the result is whether every write succeeded; a failed write adds a line to `errors`.
+// Opens every file first; when one cannot be opened (missing, a directory, a FIFO, a device,
+// denied) nothing is written, each such file gets one line in `errors`, and the result is
+// false. Otherwise the texts go to `out` one after another (one HTML page for all of them),
+// read and written a piece at a time, and the result is whether every read and write
+// succeeded; a failed one adds a line to `errors` (a read error after what was written).
 bool ShowFiles(const ShowRequest& request, const std::function<bool(std::string_view)>& out,
                std::vector<std::string>& errors);
 

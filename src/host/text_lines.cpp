@@ -118,6 +118,40 @@ void TextLineIndex::Scan(const char* bytes, std::size_t size) {
                        static_cast<std::uint32_t>(line.length));
 }
 
+void LineSplitter::Feed(std::string_view piece, const Each& each) {
+  const std::uint64_t base = scanner_.Scanned();
+  found_.clear();
+  // A line open at the end of the last piece comes again first, measured anew.
+  if (scanner_.Scan(piece.data(), piece.size(), found_)) pending_ = false;
+  for (std::size_t i = 0; i < found_.size(); ++i) {
+    const LineSpan line = found_[i];
+    // Its kept bytes: those before this piece were kept at the last Feed.
+    std::string_view kept;
+    if (line.from < base) {
+      const std::size_t before = static_cast<std::size_t>(base - line.from);
+      open_.resize(std::min(open_.size(), static_cast<std::size_t>(line.length)));
+      if (line.length > before) {
+        open_.append(piece.substr(0, static_cast<std::size_t>(line.length) - before));
+      }
+      kept = open_;
+    } else {
+      kept = piece.substr(static_cast<std::size_t>(line.from - base),
+                          static_cast<std::size_t>(line.length));
+    }
+    if (i + 1 == found_.size() && scanner_.OpenLine()) {
+      if (kept.data() != open_.data()) open_.assign(kept);
+      pending_ = true;
+      return;
+    }
+    each(kept);
+  }
+}
+
+void LineSplitter::Finish(const Each& each) {
+  if (pending_) each(open_);
+  pending_ = false;
+}
+
 void SparseLineIndex::Scan(std::string_view bytes) {
   found_.clear();
   if (scanner_.Scan(bytes.data(), bytes.size(), found_)) {

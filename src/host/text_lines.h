@@ -2,6 +2,7 @@
 // The text-file rules on bytes already read: where lines end, how long they may be.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ class LineScanner {
   // Where the next byte goes in the text (base and the bytes looked at, those after a Ctrl-Z
   // too).
   std::uint64_t Scanned() const { return scanned_; }
+  // The last line given has not ended yet.
+  bool OpenLine() const { return open_; }
 
  private:
   std::size_t maxLine_;
@@ -64,6 +67,23 @@ class LineScanner {
   bool open_ = false;        // the last line given has not ended yet
   bool afterCr_ = false;     // the last byte looked at is a CR: an LF next belongs to it
   bool ended_ = false;       // a Ctrl-Z has come: nothing after it is text
+};
+
+// The lines of a text that comes in pieces, each handed on once it has ended (the last at
+// Finish), with no more of the text held than a piece and the kept part of a line still open:
+// a text of any size is written out line by line.
+class LineSplitter {
+ public:
+  using Each = std::function<void(std::string_view line)>;
+  explicit LineSplitter(std::size_t maxLine) : scanner_(maxLine) {}
+  void Feed(std::string_view piece, const Each& each);
+  void Finish(const Each& each);
+
+ private:
+  LineScanner scanner_;
+  std::vector<LineSpan> found_;
+  std::string open_;  // the kept bytes of the open last line
+  bool pending_ = false;
 };
 
 // The lines of a text too big to hold: their number, and where only some of them start (every

@@ -79,5 +79,33 @@ TEST(SparseLineIndexTest, EveryLineIsFoundAgainFromItsGroup) {
   }
 }
 
+// The lines handed on piece by piece are those of the whole text, wherever the pieces end: in
+// a CR LF, in a line longer than what it keeps, at a Ctrl-Z.
+TEST(LineSplitterTest, LinesHandedOnAsTheyEndAreTheWholeTextsLines) {
+  const std::string longLine(250, 'y');
+  const std::string texts[] = {
+      "one\r\ntwo\r\nthree",
+      "a\r\r\n\nb\r",
+      "\r\n\r\n\r\n",
+      longLine + "\r\n" + longLine + "z\n" + longLine,
+      "ab\r\ncd\x1A"
+      "ef\r\ngh",
+      std::string("n\0ul\r\n\0", 7),
+      "",
+  };
+  for (const std::string& text : texts) {
+    for (std::size_t piece = 1; piece <= text.size() + 1; ++piece) {
+      SCOPED_TRACE(::testing::PrintToString(text) + " in pieces of " + std::to_string(piece));
+      LineSplitter splitter(kMaxLine);
+      std::vector<std::string> got;
+      const LineSplitter::Each keep = [&](std::string_view line) { got.emplace_back(line); };
+      for (std::size_t at = 0; at < text.size(); at += piece)
+        splitter.Feed(std::string_view(text).substr(at, piece), keep);
+      splitter.Finish(keep);
+      ASSERT_EQ(got, SplitTextLines(text, kMaxLine));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace inkpeek::host
