@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -21,6 +23,8 @@
 
 #include "bench_data.h"
 #include "e2e/pty_support.h"
+#include "host/text_lines.h"
+#include "render/colour_text.h"
 #include "support/game_fixture.h"
 
 namespace inkpeek::bench {
@@ -132,8 +136,9 @@ bool gDump = false;
 std::string gProgram = INKPEEK_BINARY;
 // With --scroll-only: the 500-line log alone, for a quick look at the bytes.
 bool gScrollOnly = false;
-// With --big-only: the 5 MB log alone.
+// With --big-only: the big logs alone; with --no-gigabyte, without the 1 GB one.
 bool gBigOnly = false;
+bool gGigabyte = true;
 
 void DumpPress(PtySession& s, const char* what, const std::function<void(PtySession&)>& send) {
   if (!gDump) return;
@@ -532,36 +537,40 @@ void ScrollLog(const GameDir& small, const std::vector<std::string>& log) {
   table.Print();
 }
 
-// A name that the 5 MB log holds on its last line only, in capitals as the game writes it, and
-// the rest of that line, which shows when the search has found it.
-const std::string kLastLineName = "Quillane";
-const std::string kLastLineRest = "lair at last";
-
 // Types the search text, then measures Enter: the time until `found` is on the screen (a
 // search may go quiet for longer than a screen counts as settled), and the bytes until the
 // screen settles.
-Answer SearchFor(PtySession& s, char prompt, const std::string& text, const std::string& found) {
+Answer SearchFor(PtySession& s, char prompt, const std::string& text, const std::string& found,
+                 int limitMs = 20000) {
   Press(s, [prompt](PtySession& p) { p.SendKeys(std::string(1, prompt)); });
   Press(s, [&text](PtySession& p) { p.SendKeys(text); });
   AwaitQuiet(s, Clock::now(), s.BytesReceived(), 0);
   const std::size_t before = s.BytesReceived();
   const Clock::time_point sent = Clock::now();
   s.SendKey(VTERM_KEY_ENTER);
-  if (!s.WaitUntil([&] { return s.FindRow(found) != 0; }, 20000)) return Answer{};
+  if (!s.WaitUntil([&] { return s.FindRow(found) != 0; }, limitMs)) return Answer{};
   const double shownMs = MsBetween(sent, Clock::now());
   const Answer settled = AwaitQuiet(s, sent, before);
   return Answer{settled.bytes, shownMs, true};
 }
 
-// A 5 MB daily log: opening it, moving in it, its end and a search from its first line for a
-// name on its last, and what holding it costs.
-void BigLog() {
-  std::fprintf(stderr, "5 MB log...\n");
-  std::vector<std::string> bigLog = MakeLogLinesOfSize(5 * 1024 * 1024);
-  bigLog.push_back("  `2" + kLastLineName + " `0found the `4Red Dragon's`0 lair at last.");
-  GameDir big;
-  WriteFile(big.Game() + "/LOGNOW.TXT", GameText(bigLog));
-  const std::string bigAnsi = WriteFile(big.root.Path() + "/lognow.ans", AnsiText(bigLog));
+// A daily log for the big-file figures: the game's text as LOGNOW.TXT in a game directory, the
+// same text with ANSI colours for less, and a word that only its last line holds, with the
+// text that shows beside it when a search has found it.
+struct BigInput {
+  std::string title;
+  GameDir dir;
+  std::string ansi;
+  std::uint64_t lines = 0;
+  std::uint64_t bytes = 0;
+  std::string name;
+  std::string shown;
+};
+
+// One log: opening it, moving in it, its end and a search from its first line for a name on
+// its last, and what holding it costs, for the program and for less on the ANSI copy.
+void BigLogFigures(const BigInput& in, int searchLimitMs) {
+  std::fprintf(stderr, "%s...\n", in.title.c_str());
   Answer open;
   Series down;
   Series page;
@@ -569,7 +578,7 @@ void BigLog() {
   Answer end;
   Answer search;
   {
-    ProgramRun run = StartProgram(big);
+    ProgramRun run = StartProgram(in.dir);
     NoteMenu(run);
     if (run.menuMs) {
       PtySession& s = *run.session;
@@ -578,42 +587,117 @@ void BigLog() {
       page = PressSeveral(s, kPageSteps, PageDown);
       end = Press(s, [](PtySession& p) { p.SendKey(VTERM_KEY_END); });
       Press(s, [](PtySession& p) { p.SendKey(VTERM_KEY_HOME); });
-      search = SearchFor(s, '/', kLastLineName, kLastLineRest);
+      search = SearchFor(s, '/', in.name, in.shown, searchLimitMs);
       peak = PeakMemoryKb();
       QuitProgram(s, 1);
     }
   }
-  LessRun less = StartLess(bigAnsi);
+  LessRun less = StartLess(in.ansi);
   Series lessDown;
   Series lessPage;
-  Memory lessPeak;
   Answer lessEnd;
   Answer lessSearch;
-  Memory lessEndPeak;
+  Memory lessPeak;
   if (less.session->Started()) {
     PtySession& s = *less.session;
     lessDown = PressSeveral(s, kLineSteps, kLessLetters.down);
     lessPage = PressSeveral(s, kPageSteps, kLessLetters.pageDown);
-    lessPeak = PeakMemoryKb();
     lessEnd = Press(s, [](PtySession& p) { p.SendKeys("G"); });
     Press(s, [](PtySession& p) { p.SendKeys("g"); });
-    lessSearch = SearchFor(s, '/', kLastLineName, kLastLineRest);
-    lessEndPeak = PeakMemoryKb();
+    lessSearch = SearchFor(s, '/', in.name, in.shown, searchLimitMs);
+    lessPeak = PeakMemoryKb();
     QuitLess(s);
   }
 
-  std::printf("5 MB daily log (%zu lines, %zu bytes)\n", bigLog.size(), GameText(bigLog).size());
+  std::printf("%s (%llu lines, %llu bytes)\n", in.title.c_str(),
+              static_cast<unsigned long long>(in.lines), static_cast<unsigned long long>(in.bytes));
   Table table{{"figure", "inkpeek", "less -R, ANSI copy, j/space"}, {}};
   table.Add({"open: key E in the menu / start, to first screen", Ms(open), Ms(less.first)});
   table.Add({"time per line down", PerKeyMs(down), PerKeyMs(lessDown)});
   table.Add({"time per page down", PerKeyMs(page), PerKeyMs(lessPage)});
   table.Add({"bytes per line down", PerKey(down), PerKey(lessDown)});
-  table.Add({"peak memory: VmHWM (own: RssAnon)", Kb(peak), Kb(lessPeak)});
   table.Add({"End / G: to the last page, time", Ms(end), Ms(lessEnd)});
-  table.Add({"search from the first line for the name on the last (" + kLastLineName + "), time",
+  table.Add({"search from the first line for the name on the last (" + in.name + "), time",
              Ms(search), Ms(lessSearch)});
-  table.Add({"peak memory after both", Kb(peak), Kb(lessEndPeak)});
+  table.Add({"peak memory after End and the search: VmHWM (own: RssAnon)", Kb(peak), Kb(lessPeak)});
   table.Print();
+  std::fflush(stdout);
+}
+
+// A name that the made logs hold on their last line only, in capitals as the game writes it,
+// and the rest of that line, which shows when the search has found it.
+const std::string kLastLineName = "Quillane";
+const std::string kLastLineRest = "lair at last";
+const std::string kLastLine =
+    "  `2" + kLastLineName + " `0found the `4Red Dragon's`0 lair at last.";
+
+// The demo game's own daily log, searched for a word of its last line that no other line holds.
+void DemoLog(BigInput& in) {
+  in.title = "The demo game's daily log";
+  std::ifstream file(INKPEEK_SOURCE_DIR "/demo/GAME/LOGNOW.TXT", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  WriteFile(in.dir.Game() + "/LOGNOW.TXT", text);
+  const std::vector<std::string> lines = host::SplitTextLines(text, 255);
+  in.ansi = WriteFile(in.dir.root.Path() + "/lognow.ans", AnsiText(lines));
+  in.lines = lines.size();
+  in.bytes = text.size();
+  const std::string last = lines.empty() ? "" : render::StripColourCodes(lines.back());
+  std::string earlier;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) earlier += render::StripColourCodes(lines[i]);
+  std::istringstream words(last);
+  for (std::string word; words >> word;) {
+    if (word.size() >= 4 && earlier.find(word) == std::string::npos) {
+      in.name = word;
+      break;
+    }
+  }
+  in.shown = last.substr(last.find_first_not_of(' '));
+}
+
+// A made log of about `bytes` bytes, written a few megabytes at a time so that a gigabyte is
+// never held, its last line the one with kLastLineName.
+void MadeLog(BigInput& in, std::uint64_t bytes, const std::string& title) {
+  in.title = title;
+  const std::vector<std::string> block = MakeLogLinesOfSize(5 * 1024 * 1024);
+  const std::string game = GameText(block);
+  const std::string ansi = AnsiText(block);
+  std::ofstream gameOut(in.dir.Game() + "/LOGNOW.TXT", std::ios::binary);
+  in.ansi = in.dir.root.Path() + "/lognow.ans";
+  std::ofstream ansiOut(in.ansi, std::ios::binary);
+  while (in.bytes + game.size() <= bytes || in.bytes == 0) {
+    gameOut << game;
+    ansiOut << ansi;
+    in.bytes += game.size();
+    in.lines += block.size();
+  }
+  gameOut << GameText({kLastLine});
+  ansiOut << AnsiText({kLastLine});
+  in.bytes += GameText({kLastLine}).size();
+  in.lines += 1;
+  in.name = kLastLineName;
+  in.shown = kLastLineRest;
+}
+
+// The demo's log, a 5 MB log and, unless left out, a 1 GB one (made in the scratch directory
+// and removed afterwards).
+void BigLogs(bool gigabyte) {
+  {
+    BigInput demo;
+    DemoLog(demo);
+    BigLogFigures(demo, 20000);
+  }
+  {
+    BigInput five;
+    MadeLog(five, 5 * 1024 * 1024, "5 MB daily log");
+    BigLogFigures(five, 20000);
+  }
+  if (gigabyte) {
+    std::fprintf(stderr, "writing the 1 GB log...\n");
+    BigInput giga;
+    MadeLog(giga, std::uint64_t{1} << 30, "1 GB daily log");
+    // less searches a gigabyte at a few megabytes a second.
+    BigLogFigures(giga, 15 * 60 * 1000);
+  }
 }
 
 struct PickerFigures {
@@ -691,12 +775,12 @@ int Run(int startRuns) {
     StartUpRuns(startRuns, small, ansiFile, titles, lessFirsts);
   }
   if (gBigOnly) {
-    BigLog();
+    BigLogs(gGigabyte);
     return 0;
   }
   ScrollLog(small, log);
   if (gScrollOnly) return 0;
-  BigLog();
+  BigLogs(gGigabyte);
   Pickers();
 
   std::printf("Start-up (inkpeek's first screen is its title screen; less's the 500-line log)\n");
@@ -723,19 +807,24 @@ int main(int argc, char** argv) {
       inkpeek::bench::gScrollOnly = true;
     } else if (arg == "--big-only") {
       inkpeek::bench::gBigOnly = true;
+    } else if (arg == "--no-gigabyte") {
+      inkpeek::bench::gGigabyte = false;
     } else if (arg == "--program" && i + 1 < argc) {
       inkpeek::bench::gProgram = argv[++i];
     } else if (arg == "--runs" && i + 1 < argc) {
       startRuns = std::max(1, std::atoi(argv[++i]));
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--dump] [--scroll-only] [--big-only] [--program PATH] [--runs N]\n"
-                   "  --dump         also print the bytes of one press of each key\n"
-                   "  --scroll-only  only the 500-line log\n"
-                   "  --big-only     only the 5 MB log\n"
-                   "  --program      the inkpeek binary to measure (default: this build's)\n"
-                   "  --runs         start-up runs of each program (default 10)\n",
-                   argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--dump] [--scroll-only] [--big-only] [--no-gigabyte] [--program PATH]"
+          " [--runs N]\n"
+          "  --dump         also print the bytes of one press of each key\n"
+          "  --scroll-only  only the 500-line log\n"
+          "  --big-only     only the big logs: the demo's, 5 MB and 1 GB\n"
+          "  --no-gigabyte  without the 1 GB log (which takes 2 GB of scratch disk)\n"
+          "  --program      the inkpeek binary to measure (default: this build's)\n"
+          "  --runs         start-up runs of each program (default 10)\n",
+          argv[0]);
       return 2;
     }
   }

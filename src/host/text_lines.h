@@ -94,7 +94,7 @@ class LineSplitter {
 class SparseLineIndex {
  public:
   static constexpr std::uint64_t kLinesPerMark = 256;
-  static constexpr std::uint64_t kBytesPerMark = 32 * 1024;
+  static constexpr std::uint64_t kBytesPerMark = 16 * 1024;
 
   explicit SparseLineIndex(std::size_t maxLine) : maxLine_(maxLine), scanner_(maxLine) {}
 

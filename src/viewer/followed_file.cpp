@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kCompareWholeUpTo = std::size_t{1} << 20;
 constexpr std::size_t kCompareTail = 4096;
 // A big file is looked through for its lines in pieces of this size, one buffer for them all.
-constexpr std::size_t kLookPiece = std::size_t{256} << 10;
+constexpr std::size_t kLookPiece = std::size_t{64} << 10;
 static_assert(FollowedFile::kHeldWholeUpTo <= kCompareWholeUpTo,
               "a file held whole is compared whole");
 // Reads of a file that keeps changing under them before the last one is taken as it is.

@@ -89,7 +89,7 @@ class FollowedFile {
   std::size_t maxLine_;
   std::unique_ptr<Held> held_;
   // Groups of a big file read lately: a page and its neighbours, and a search's next group.
-  static constexpr std::size_t kGroupsKept = 4;
+  static constexpr std::size_t kGroupsKept = 3;
   mutable std::array<Group, kGroupsKept> groups_;
   mutable std::uint64_t uses_ = 0;
   // A group read did not match the index: the file changed and is read anew at the next look.

@@ -155,7 +155,7 @@ TEST(FollowedFileTest, BigReadsAskBetweenPiecesAndCanBeStopped) {
   // Asked after each piece but the last, which found the end.
   ASSERT_FALSE(asked.empty());
   for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_GT(asked[i], asked[i - 1]);
-  EXPECT_EQ(asked.back() % (std::uint64_t{1} << 18), 0u);
+  EXPECT_EQ(asked.back() % (std::uint64_t{1} << 16), 0u);
   EXPECT_LT(asked.back(), size);
   EXPECT_EQ(LinesOf(file), (std::vector<std::string>{std::string(kMaxLine, 'x'), "end"}));
 
