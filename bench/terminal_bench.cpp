@@ -288,7 +288,9 @@ void QuitProgram(PtySession& s, int escapes) {
   if (!code || *code != 0) std::fprintf(stderr, "the program did not quit cleanly\n");
 }
 
-// A menu letter, and the screen it opens drawn (`marker` on it) and settled.
+// A menu letter, and the screen it opens drawn (`marker` on it): the time until it is shown,
+// the bytes until it has settled. (A big file is looked through further once its first page is
+// shown, and its line count drawn again when that is done.)
 Answer OpenFromMenu(PtySession& s, char letter, const std::string& marker) {
   AwaitQuiet(s, Clock::now(), s.BytesReceived(), 0);
   std::size_t before = s.BytesReceived();
@@ -298,7 +300,9 @@ Answer OpenFromMenu(PtySession& s, char letter, const std::string& marker) {
     std::fprintf(stderr, "\"%s\" did not appear:\n%s\n", marker.c_str(), s.ScreenText().c_str());
     return Answer{};
   }
-  return AwaitQuiet(s, sent, before);
+  const double shownMs = MsBetween(sent, Clock::now());
+  const Answer settled = AwaitQuiet(s, sent, before);
+  return Answer{settled.bytes, shownMs, true};
 }
 
 // --- less ----------------------------------------------------------------------------------
@@ -565,6 +569,7 @@ struct BigInput {
   std::uint64_t bytes = 0;
   std::string name;
   std::string shown;
+  std::string first;  // what the first line shows
 };
 
 // One log: opening it, moving in it, its end and a search from its first line for a name on
@@ -587,6 +592,7 @@ void BigLogFigures(const BigInput& in, int searchLimitMs) {
       page = PressSeveral(s, kPageSteps, PageDown);
       end = Press(s, [](PtySession& p) { p.SendKey(VTERM_KEY_END); });
       Press(s, [](PtySession& p) { p.SendKey(VTERM_KEY_HOME); });
+      s.WaitUntil([&] { return s.FindRow(in.first) != 0; }, searchLimitMs);
       search = SearchFor(s, '/', in.name, in.shown, searchLimitMs);
       peak = PeakMemoryKb();
       QuitProgram(s, 1);
@@ -603,7 +609,10 @@ void BigLogFigures(const BigInput& in, int searchLimitMs) {
     lessDown = PressSeveral(s, kLineSteps, kLessLetters.down);
     lessPage = PressSeveral(s, kPageSteps, kLessLetters.pageDown);
     lessEnd = Press(s, [](PtySession& p) { p.SendKeys("G"); });
+    s.WaitUntil([&] { return s.FindRow(in.shown) != 0; }, searchLimitMs);
     Press(s, [](PtySession& p) { p.SendKeys("g"); });
+    // Back at the first line before the search, however long less takes to get there.
+    s.WaitUntil([&] { return s.FindRow(in.first) != 0; }, searchLimitMs);
     lessSearch = SearchFor(s, '/', in.name, in.shown, searchLimitMs);
     lessPeak = PeakMemoryKb();
     QuitLess(s);
@@ -631,6 +640,16 @@ const std::string kLastLineRest = "lair at last";
 const std::string kLastLine =
     "  `2" + kLastLineName + " `0found the `4Red Dragon's`0 lair at last.";
 
+// The first line as it shows, blanks around it dropped: the mark of being back at the start.
+std::string FirstShown(const std::vector<std::string>& lines) {
+  if (lines.empty()) return "";
+  std::string text = render::StripColourCodes(lines.front());
+  const std::size_t from = text.find_first_not_of(' ');
+  if (from == std::string::npos) return "";
+  text = text.substr(from);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 // The demo game's own daily log, searched for a word of its last line that no other line holds.
 void DemoLog(BigInput& in) {
   in.title = "The demo game's daily log";
@@ -652,6 +671,7 @@ void DemoLog(BigInput& in) {
     }
   }
   in.shown = last.substr(last.find_first_not_of(' '));
+  in.first = FirstShown(lines);
 }
 
 // A made log of about `bytes` bytes, written a few megabytes at a time so that a gigabyte is
@@ -676,6 +696,7 @@ void MadeLog(BigInput& in, std::uint64_t bytes, const std::string& title) {
   in.lines += 1;
   in.name = kLastLineName;
   in.shown = kLastLineRest;
+  in.first = FirstShown(block);
 }
 
 // The demo's log, a 5 MB log and, unless left out, a 1 GB one (made in the scratch directory

@@ -93,8 +93,8 @@ class LineSplitter {
 // kBytesPerMark plus one line's kept bytes, however long the lines are.
 class SparseLineIndex {
  public:
-  static constexpr std::uint64_t kLinesPerMark = 256;
-  static constexpr std::uint64_t kBytesPerMark = 16 * 1024;
+  static constexpr std::uint64_t kLinesPerMark = 1024;
+  static constexpr std::uint64_t kBytesPerMark = 64 * 1024;
 
   explicit SparseLineIndex(std::size_t maxLine) : maxLine_(maxLine), scanner_(maxLine) {}
 

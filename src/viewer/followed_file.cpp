@@ -64,18 +64,29 @@ bool FollowedFile::ReadOn(Held& held, std::uint64_t offset, std::uint64_t total,
   }
 }
 
-bool FollowedFile::LookOn(Held& held, std::uint64_t offset, std::uint64_t total,
-                          const Between& between) {
-  std::string piece(kLookPiece, '\0');
+FollowedFile::Look FollowedFile::LookOn(Held& held, std::uint64_t total, const Between& between,
+                                        std::uint64_t upTo) {
+  piece_.resize(kLookPiece);
+  std::uint64_t offset = held.sparse->Bytes();
+  const std::uint64_t stop = upTo > UINT64_MAX - offset ? UINT64_MAX : offset + upTo;
   for (;;) {
-    const std::size_t got = held.reader->ReadAt(offset, piece.data(), piece.size());
-    const std::string_view bytes(piece.data(), got);
+    const std::size_t got = held.reader->ReadAt(offset, piece_.data(), piece_.size());
+    const std::string_view bytes(piece_.data(), got);
     held.sparse->Scan(bytes);
     KeepTail(held.tail, bytes);
     offset += got;
-    if (got < piece.size()) return true;
-    if (!between(offset, std::max(total, offset))) return false;
+    if (got < piece_.size()) return Look::kEnd;
+    if (!between(offset, std::max(total, offset))) return Look::kStopped;
+    if (offset >= stop) return Look::kMore;
   }
+}
+
+// The stamp of the version looked through, now that its end has been reached.
+void FollowedFile::LookedToTheEnd(Held& held) {
+  const host::FileStamp after = held.reader->Stamp();
+  // Written to while it was looked through: the next look makes sure of what came.
+  held.stamp = HeldStamp(after, !(after == held.lookedFrom));
+  held.indexing = false;
 }
 
 // The file still holds what was read of it: the whole of a small file, the end of a big one.
@@ -97,8 +108,13 @@ bool FollowedFile::Unchanged(const Held& held) {
 
 std::unique_ptr<FollowedFile::Held> FollowedFile::ReadWhole(const Between& between) {
   for (int attempt = 1;; ++attempt) {
-    auto held = std::make_unique<Held>(
-        Held{std::make_unique<host::FileReader>(name_), host::TextLineIndex(maxLine_), {}, {}, {}});
+    auto held = std::make_unique<Held>(Held{std::make_unique<host::FileReader>(name_),
+                                            host::TextLineIndex(maxLine_),
+                                            {},
+                                            {},
+                                            {},
+                                            false,
+                                            {}});
     const host::FileStamp before = held->reader->Stamp();
     held->text.Reserve(static_cast<std::size_t>(std::max<std::int64_t>(before.size, 0)) + 1);
     if (!ReadOn(*held, 0, static_cast<std::uint64_t>(std::max<std::int64_t>(before.size, 0)),
@@ -120,27 +136,53 @@ std::unique_ptr<FollowedFile::Held> FollowedFile::ReadWhole(const Between& betwe
   }
 }
 
-std::unique_ptr<FollowedFile::Held> FollowedFile::LookThrough(const Between& between) {
+std::unique_ptr<FollowedFile::Held> FollowedFile::LookThrough(const Between& between,
+                                                              std::uint64_t upTo) {
   auto held = std::make_unique<Held>(Held{std::make_unique<host::FileReader>(name_),
                                           host::TextLineIndex(maxLine_),
                                           std::make_unique<host::SparseLineIndex>(maxLine_),
                                           {},
+                                          {},
+                                          true,
                                           {}});
-  const host::FileStamp before = held->reader->Stamp();
-  if (!LookOn(*held, 0, static_cast<std::uint64_t>(std::max<std::int64_t>(before.size, 0)),
-              between)) {
-    return nullptr;
+  held->lookedFrom = held->reader->Stamp();
+  const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(held->lookedFrom.size, 0));
+  switch (LookOn(*held, total, between, upTo)) {
+    case Look::kStopped:
+      return nullptr;
+    case Look::kEnd:
+      LookedToTheEnd(*held);
+      break;
+    case Look::kMore:
+      break;
   }
-  // Written to while it was looked through: the next look makes sure of what came.
-  const host::FileStamp after = held->reader->Stamp();
-  held->stamp = HeldStamp(after, !(after == before));
   return held;
+}
+
+void FollowedFile::IndexPiece() {
+  Held& held = *held_;
+  if (!held.indexing) return;
+  const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(held.lookedFrom.size, 0));
+  if (LookOn(
+          held, total, [](std::uint64_t, std::uint64_t) { return true; }, kIndexPiece) ==
+      Look::kEnd) {
+    LookedToTheEnd(held);
+  }
+}
+
+bool FollowedFile::FinishIndex(const Between& between) {
+  Held& held = *held_;
+  if (!held.indexing) return true;
+  const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(held.lookedFrom.size, 0));
+  if (LookOn(held, total, between, UINT64_MAX) == Look::kStopped) return false;
+  LookedToTheEnd(held);
+  return true;
 }
 
 bool FollowedFile::Open(const Between& between) {
   const host::FileStamp now = host::StampOf(name_);
   std::unique_ptr<Held> held = now.exists && static_cast<std::uint64_t>(now.size) > kHeldWholeUpTo
-                                   ? LookThrough(between)
+                                   ? LookThrough(between, kOpenLook)
                                    : ReadWhole(between);
   if (!held) return false;
   held_ = std::move(held);
@@ -162,7 +204,7 @@ host::LineSpan FollowedFile::PlaceOf(std::size_t i) const {
   if (i + 1 == held_->sparse->size()) return held_->sparse->Last();
   const Group& group = GroupOf(i);
   host::LineSpan span = group.lines[i - group.where.firstLine];
-  span.from += group.where.from;
+  span.from += group.base;
   return span;
 }
 
@@ -170,30 +212,42 @@ const FollowedFile::Group& FollowedFile::GroupOf(std::size_t line) const {
   const host::SparseLineIndex::Group where = held_->sparse->GroupOf(line);
   Group* reuse = &groups_[0];
   for (Group& group : groups_) {
-    if (group.where == where) {
+    if (group.where == where && !group.stale) {
       group.used = ++uses_;
       return group;
     }
     if (group.used < reuse->used) reuse = &group;
   }
-  // One read for the whole group: each of its lines is from one version of the file.
+  // One read for the whole group: each of its lines is from one version of the file. The byte
+  // before it comes too, which ends the line before in the version indexed.
   Group& group = *reuse;
   group.where = where;
   group.used = ++uses_;
-  group.bytes.resize(static_cast<std::size_t>(where.to - where.from));
-  const std::size_t got = held_->reader->ReadAt(where.from, group.bytes.data(), group.bytes.size());
+  const std::uint64_t lead = where.from > 0 ? 1 : 0;
+  group.base = where.from - lead;
+  group.bytes.resize(static_cast<std::size_t>(where.to - group.base));
+  const std::size_t got = held_->reader->ReadAt(group.base, group.bytes.data(), group.bytes.size());
   const bool whole = got == group.bytes.size();
   group.bytes.resize(got);
   group.lines.clear();
-  host::LineScanner scanner(maxLine_);
-  scanner.Scan(group.bytes.data(), group.bytes.size(), group.lines);
-  // Not the lines indexed: the file is no longer the version looked through.
-  if (!whole || group.lines.size() != where.lines) {
+  host::LineScanner scanner(maxLine_, lead);
+  if (got > lead) scanner.Scan(group.bytes.data() + lead, got - lead, group.lines);
+  const auto lineEnd = [&](std::size_t at) {
+    return group.bytes[at] == '\r' || group.bytes[at] == '\n';
+  };
+  // The group's bytes end where the next group starts, right after a line end, unless they are
+  // the last bytes looked through or only the start of a long line.
+  const bool endsAtMark = where.to < held_->sparse->Bytes() &&
+                          where.to < where.from + host::SparseLineIndex::kBytesPerMark + maxLine_;
+  group.stale = !whole || group.lines.size() != where.lines || (lead != 0 && !lineEnd(0)) ||
+                (endsAtMark && !lineEnd(group.bytes.size() - 1));
+  if (group.stale) {
+    // Not the lines indexed: the file is no longer the version looked through, and is read
+    // anew at the next look; until then its lines are those read, or none.
     stale_ = true;
+    if (!whole || (lead != 0 && !lineEnd(0))) group.lines.clear();
     group.lines.resize(static_cast<std::size_t>(where.lines));
-    // A stale group is read again when next asked for.
     group.used = 0;
-    group.where = {};
   }
   return group;
 }
@@ -218,6 +272,8 @@ std::size_t FollowedFile::MemoryBytes() const {
 
 FollowedFile::Change FollowedFile::Follow(const Between& between) {
   Held& held = *held_;
+  // Until it has been looked through, the file is compared with nothing.
+  if (held.indexing) return Change::kNone;
   const host::FileStamp now = held.reader->StampOfPath();
   if (!stale_ && now == held.stamp) return Change::kNone;
   if (!now.exists && !host::FileExists(name_)) return Change::kRemoved;
@@ -228,9 +284,10 @@ FollowedFile::Change FollowedFile::Follow(const Between& between) {
   if (!stale_ && sameFile && now.size >= static_cast<std::int64_t>(bytes) && Unchanged(held) &&
       (held.sparse || !grows)) {
     const host::FileStamp before = held.reader->Stamp();
-    const bool read = held.sparse
-                          ? LookOn(held, bytes, static_cast<std::uint64_t>(now.size), between)
-                          : ReadOn(held, bytes, static_cast<std::uint64_t>(now.size), between);
+    const bool read =
+        held.sparse
+            ? LookOn(held, static_cast<std::uint64_t>(now.size), between, UINT64_MAX) == Look::kEnd
+            : ReadOn(held, bytes, static_cast<std::uint64_t>(now.size), between);
     if (!read) return Change::kStopped;
     const host::FileStamp after = held.reader->Stamp();
     // Written to while read: the next look makes sure of what came.
@@ -243,7 +300,7 @@ FollowedFile::Change FollowedFile::Follow(const Between& between) {
                         now.size >= static_cast<std::int64_t>(bytes) && Unchanged(held);
   std::unique_ptr<Held> fresh;
   try {
-    fresh = grows ? LookThrough(between) : ReadWhole(between);
+    fresh = grows ? LookThrough(between, UINT64_MAX) : ReadWhole(between);
   } catch (const host::IoError& e) {
     // Gone between the look and the open.
     if (e.code == host::kFileNotFound || e.code == host::kPathNotFound) return Change::kRemoved;

@@ -123,6 +123,14 @@ class Viewer {
       if (!typedAhead_.empty()) {
         key = typedAhead_.front();
         typedAhead_.pop_front();
+      } else if (held_.Indexing()) {
+        // A big file is looked through for the rest of its lines between keys.
+        key = kit_.ReadKeyWithin(0);
+        if (!key) {
+          held_.IndexPiece();
+          if (!held_.Indexing()) Indexed();
+          continue;
+        }
       } else {
         key = kit_.ReadKeyWithin(kFollowCheckMs);
       }
@@ -170,7 +178,19 @@ class Viewer {
     DrawPage(topLine_);
   }
 
+  // The end of a big file, and a search, need all its lines: the rest is looked through now,
+  // with the progress on the status row and Esc to stop it. False when it was stopped.
+  bool AllLines() {
+    if (!held_.Indexing()) return true;
+    StartReading();
+    const bool all = held_.FinishIndex(Between());
+    if (all) Indexed();
+    if (!progressShown_.empty() && !noteShown_) PaintStatus();
+    return all;
+  }
+
   void End() {
+    if (!AllLines()) return;
     if (topLine_ >= LastTop(lineCount_)) return;
     topLine_ = LastTop(lineCount_);
     DrawPage(topLine_);
@@ -321,6 +341,7 @@ class Viewer {
 
   // From line `from` on, forward or back, round the end of the file to the other end.
   void Search(std::int32_t from, bool forward) {
+    if (!AllLines()) return;
     if (!search_ || searchText_ != memory_.search) {
       search_.emplace(memory_.search);
       searchText_ = memory_.search;
@@ -393,6 +414,14 @@ class Viewer {
 
   FollowedFile::Between Between() {
     return [this](std::uint64_t done, std::uint64_t total) { return BetweenPieces(done, total); };
+  }
+
+  // A big file looked through to its end: its count, and the lines it now has on the page.
+  void Indexed() {
+    const std::int32_t oldCount = lineCount_;
+    lineCount_ = LineCountOf(held_.LineCount());
+    if (topLine_ + kPageRows - 1 >= oldCount) DrawPage(topLine_);
+    if (!noteShown_) PaintStatus();
   }
 
   // Once a second without a key: the file is looked at and what changed is shown. Removed:

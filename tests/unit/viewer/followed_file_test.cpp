@@ -213,6 +213,47 @@ TEST(FollowedFileTest, ABigFileIsHeldAsASparseIndexAndReadAsShown) {
   }
 }
 
+// A file bigger than Open looks through is shown from its first lines at once; the rest is
+// looked through a piece at a time, or all at once, and until then no look compares it.
+TEST(FollowedFileTest, AVeryBigFileIsLookedThroughAfterItOpens) {
+  const std::string text = BigLog("A", FollowedFile::kOpenLook + 3 * FollowedFile::kIndexPiece);
+  const std::vector<std::string> lines = host::SplitTextLines(text, kMaxLine);
+  for (const bool pieceByPiece : {true, false}) {
+    SCOPED_TRACE(pieceByPiece ? "piece by piece" : "all at once");
+    TempDir dir;
+    const std::string path = dir.WriteFile("LOGNOW.TXT", text);
+    FollowedFile file(path, kMaxLine);
+    ASSERT_TRUE(file.Open(GoOn));
+    ASSERT_TRUE(file.Indexing());
+    const std::size_t first = file.LineCount();
+    EXPECT_GT(first, 1000u);
+    EXPECT_LT(first, lines.size());
+    for (std::size_t i = 0; i + 1 < first; ++i) ASSERT_EQ(file.Line(i), lines[i]) << i;
+    Append(path, "more\r\n");
+    EXPECT_EQ(file.Follow(GoOn), FollowedFile::Change::kNone) << "not while looking through";
+    if (pieceByPiece) {
+      std::size_t pieces = 0;
+      for (; file.Indexing(); ++pieces) {
+        const std::size_t before = file.LineCount();
+        file.IndexPiece();
+        EXPECT_GT(file.LineCount(), before);
+      }
+      EXPECT_GE(pieces, 3u);
+    } else {
+      EXPECT_FALSE(file.FinishIndex([](std::uint64_t, std::uint64_t) { return false; }));
+      EXPECT_TRUE(file.Indexing()) << "a stopped look-through goes on later";
+      EXPECT_TRUE(file.FinishIndex(GoOn));
+    }
+    EXPECT_FALSE(file.Indexing());
+    const std::vector<std::string> now = host::SplitTextLines(text + "more\r\n", kMaxLine);
+    EXPECT_EQ(LinesOf(file), now);
+    // The line appended while it was looked through was taken in by it: the look finds that
+    // the file is as read.
+    EXPECT_EQ(file.Follow(GoOn), FollowedFile::Change::kNone);
+    EXPECT_EQ(LinesOf(file), now);
+  }
+}
+
 // The game changes a big file between two reads of its groups: a group read afterwards gives
 // lines each of one version (never the start of one and the end of another), and the next look
 // reads the file as it is now.

@@ -1,4 +1,5 @@
 #include "viewer/text_viewer.h"
+#include "viewer/followed_file.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "render/colour_text.h"
 #include "screen/version.h"
 #include "support/game_fixture.h"
+#include "support/scoped_env.h"
 #include "support/scripted_terminal.h"
 #include "support/viewer_stage.h"
 
@@ -202,6 +204,38 @@ TEST(TextViewerTest, KeysMoveThePageWithinItsBounds) {
     EXPECT_EQ(WindowRows(seen), ExpectedRows(c.lines, c.first)) << ScreenDump(seen);
     EXPECT_EQ(TrimRight(RowText(seen, 24, 50, 80)),
               "             Lines: " + std::to_string(c.lines));
+  }
+}
+
+// A file too big to look through before its first page is shown: End and a search look
+// through the rest first, and so reach its real end.
+TEST(TextViewerTest, EndAndSearchInAVeryBigFileReachItsEnd) {
+  constexpr int kLines = 500000;
+  TempDir dir;
+  const std::string path = dir.WriteFile("LOGNOW.TXT", NumberedFile(kLines));
+  ASSERT_GT(NumberedFile(kLines).size(), FollowedFile::kOpenLook);
+  struct Case {
+    std::string keys;
+    int first;
+  };
+  const Case cases[] = {{">", kLines - 21}, {"/499990\r", kLines - 21}, {"<>u", kLines - 22}};
+  // A letter that went astray must not start an editor.
+  testing::ScopedEnv noEditorsOnPath("PATH", dir.path());
+  testing::ScopedEnv visual("VISUAL", std::nullopt);
+  testing::ScopedEnv editor("EDITOR", std::nullopt);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    // Nothing typed while the first part is looked through (a key read then would wait for
+    // the opening), the keys right after it, then time for the rest.
+    Session session(path, {});
+    session.term.msPerWait = 1;
+    session.term.Add(testing::Idle{static_cast<int>(FollowedFile::kOpenLook >> 16) + 1});
+    for (const Key& key : Script(c.keys)) session.term.Add(key);
+    session.term.Add(testing::Idle{1000});
+    const Screen seen = session.ViewToEsc();
+    EXPECT_EQ(WindowRows(seen), ExpectedRows(kLines, c.first)) << ScreenDump(seen);
+    EXPECT_EQ(TrimRight(RowText(seen, 24, 50, 80)),
+              "             Lines: " + std::to_string(kLines));
   }
 }
 
