@@ -75,8 +75,6 @@ void EditConfiguration(App& app) {
 }
 
 Outcome BrowseRoster(App& app, bool byHandle) {
-  app.kit.ListTopItem = 1;
-  app.kit.ListCurrentItem = 1;
   game::BrowseMailByPlayer(app.kit, app, byHandle, app.viewerMemory);
   return Outcome::kDone;
 }
@@ -129,13 +127,10 @@ constexpr int kConfigurationEntry = 10;
 constexpr int kQuitEntry = 12;
 
 void DrawMainScreen(App& app, ui::MenuSpec& menu) {
-  app.kit.field.fill = 178;
-  // The fields' prompts from here on stand on the windows' ground.
-  app.kit.field.promptBg = ui::Bg(ui::Role::kWindow);
   config::LoadConfig(app.config);
   ui::PaintBackground(app.kit);
   app.kit.HideCursor();
-  ui::InitMenu(menu);
+  menu = ui::InitMenu();
   menu.AllowEsc = false;
   menu.title = std::string(kProgramTitle) + " " + kProgramVersion;
   menu.subtitle = "Now Viewing " + app.CurrentGameAlias;
@@ -170,8 +165,7 @@ void RunMainMenu(App& app) {
     Outcome outcome;
     do {
       config::LoadConfig(app.config);
-      int code = 0;
-      ui::ShowMenu(app.kit, menu, true, app.MenuChoice, code);
+      app.MenuChoice = ui::ShowMenu(app.kit, menu, true, app.MenuChoice).item;
       outcome = RunEntry(app, app.MenuChoice);
     } while (outcome == Outcome::kRefused);
     if (outcome == Outcome::kQuit) break;

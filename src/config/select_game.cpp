@@ -25,10 +25,8 @@ void SelectGame(ui::Kit& kit, render::DirectColours& colours, Session& session) 
   }
 
   // There is no way out without a game: Esc is ignored like every other key.
-  int key = 0;
-  while (key < '1' || key > '3') {
-    key = kit.GetKey();
-  }
+  std::uint8_t key = 0;
+  while (key < '1' || key > '3') key = kit.GetKey().ch;
   const GameSlot& game = session.config.Games[static_cast<std::size_t>(key - '1')];
   session.CurrentGameDir = game.Path;
   if (!session.CurrentGameDir.empty() && host::IsSeparator(session.CurrentGameDir.back()))

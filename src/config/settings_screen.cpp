@@ -83,8 +83,9 @@ void ClearScreen(ui::Kit& kit) {
 void Prompt(ui::Kit& kit, ProgramConfig& config, const Setting& s) {
   if (s.clearFirst) ClearScreen(kit);
   // A prompt starts empty; Esc leaves it empty, and empty means the default text.
-  std::string text;
-  ui::ReadField(kit, 1, kPromptRow, s.width, s.prompt, 2, text);
+  const std::string text =
+      ui::ReadField(kit, 1, kPromptRow, s.width, s.prompt, 2, "", ui::kScreenFieldLook)
+          .value_or("");
   s.set(config, text.empty() ? std::string_view(s.fallback) : std::string_view(text));
 }
 
@@ -104,8 +105,8 @@ std::string FitColumns(std::string_view text, int columns) {
   return out;
 }
 
-int UpperCase(int key) {
-  return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+char UpperCase(std::uint8_t ch) {
+  return static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
 }
 
 }  // namespace
@@ -142,9 +143,9 @@ void SettingsScreen(ui::Kit& kit, render::DirectColours& colours, ProgramConfig&
     // Keys that name no value are ignored.
     const Setting* chosen = nullptr;
     while (chosen == nullptr) {
-      const int key = UpperCase(kit.GetKey());
-      if (key == ui::kKeyEsc) break;
-      if (key < 128) chosen = FindSetting(static_cast<char>(key));
+      const Key key = kit.GetKey();
+      if (IsKey(key, keys::kEsc)) break;
+      if (key.ch != 0) chosen = FindSetting(UpperCase(key.ch));
     }
     if (chosen != nullptr) {
       PromptSettings(kit, config, false, chosen->key);

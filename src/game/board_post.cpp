@@ -31,7 +31,9 @@ constexpr std::string_view kItemIndent = "  ";
 // The sender column of the garden: 20 visible characters.
 constexpr int kGardenSenderColumns = 20;
 constexpr int kPaddedSenderMax = 80;
-constexpr std::uint8_t kFieldFill = 176;
+// The board's fields: a light shade for the empty part.
+constexpr ui::FieldLook kFieldLook{176, ui::kScreenFieldLook.promptFg,
+                                   ui::kScreenFieldLook.promptBg};
 
 // A board changed less than this before it was read may be half rewritten by the game.
 constexpr std::int64_t kSettledMs = 200;
@@ -290,8 +292,7 @@ void ChooseSender(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
   std::string sender;
   for (;;) {
     ui::PaintBackground(kit);
-    ui::MenuSpec menu;
-    ui::InitMenu(menu);
+    ui::MenuSpec menu = ui::InitMenu();
     menu.title = "Select the person the mail is from!";
     for (std::size_t i = 0; i < kCharacters.size(); ++i) {
       menu.items[i] = std::string(kItemIndent) + std::string(kCharacters[i].name);
@@ -300,9 +301,7 @@ void ChooseSender(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
     menu.items[kQuitAbort - 1] = "  Quit/Abort";
     menu.itemCount = kQuitAbort;
     menu.AllowEsc = false;
-    int choice = 1;
-    int code = 0;
-    ui::ShowMenu(kit, menu, true, choice, code);
+    const int choice = ui::ShowMenu(kit, menu, true, 1).item;
 
     if (choice == kQuitAbort) {
       post.aborted = true;
@@ -312,14 +311,14 @@ void ChooseSender(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
       sender = kCharacters[static_cast<std::size_t>(choice - 1)].sender;
       break;
     }
-    std::string buffer;
     kit.console.SetWindow(1, 1, kScreenCols, kScreenRows);
     kit.console.ClearWindow();
-    kit.field.fill = kFieldFill;
-    ui::ReadField(kit, 1, 1, kNameWidth, " Who is this message from? ", 2, buffer);
-    // Nothing typed (or Esc, which leaves the buffer empty): choose again.
-    if (buffer.empty()) continue;
-    sender = buffer;
+    const std::string typed =
+        ui::ReadField(kit, 1, 1, kNameWidth, " Who is this message from? ", 2, "", kFieldLook)
+            .value_or("");
+    // Nothing typed, or Esc: choose again.
+    if (typed.empty()) continue;
+    sender = typed;
     break;
   }
   post.Sender = sender;
@@ -333,19 +332,18 @@ void ChooseSender(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
 void EnterMessage(ui::Kit& kit, render::DirectColours& colours, bool garden, BoardPost& post) {
   kit.console.SetWindow(1, 1, kScreenCols, kScreenRows);
   kit.console.ClearWindow();
-  std::string buffer = post.Message.str();
   colours.bg = ui::Bg(ui::Role::kWindow);
   kit.console.MoveCursor(1, 3);
   render::WriteColouredDirect(kit, colours, "`%Enter whatever you have to say below:");
-  kit.field.fill = kFieldFill;
   const int width = static_cast<int>(MessageMax(garden));
-  // Esc leaves the field's text as it was, which is a kept message when one was offered.
-  const bool entered = ui::ReadField(kit, 1, 5, width, "", 0, buffer);
-  if (!entered || buffer.empty()) {
+  // Esc leaves the kept message as it was.
+  const std::optional<std::string> typed =
+      ui::ReadField(kit, 1, 5, width, "", 0, post.Message.view(), kFieldLook);
+  if (!typed || typed->empty()) {
     post.aborted = true;
-    post.emptied = entered;
+    post.emptied = typed.has_value();
   } else {
-    post.Message = buffer;
+    post.Message = *typed;
   }
 }
 

@@ -47,8 +47,8 @@ std::optional<std::vector<std::string>> LoadRoster(const config::Session& sessio
   return ParseRoster(*data, byHandle);
 }
 
-ui::ListAction RosterKeyHook(int& key, int /*current*/) {
-  return key == ui::kKeyF3 ? ui::ListAction::kStop : ui::ListAction::kGoOn;
+ui::ListAction RosterKeyHook(Key& key, int /*current*/) {
+  return IsKey(key, keys::kF3) ? ui::ListAction::kStop : ui::ListAction::kGoOn;
 }
 
 void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle,
@@ -57,24 +57,27 @@ void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHan
   // With nobody listed the bar would stand on nobody and lead to MAIL0.DAT.
   if (!roster || roster->empty()) return;
   const std::vector<std::string>& names = *roster;
+  ui::ListOptions options;
+  options.rows = 15;
+  options.topRow = 2;
+  options.leftMark = 26;
+  options.rightMark = ' ';
+  options.keyHook = RosterKeyHook;
+  // Each browse starts on the first name; the list comes back where it stood after a viewing.
+  ui::ListPlace place;
   for (;;) {
     kit.console.ClearWindow();
     ui::PaintBackground(kit);
-    ui::ResetListSettings(kit);
-    kit.list.rows = 15;
-    kit.list.topRow = 2;
-    kit.list.leftMark = 26;
-    kit.list.rightMark = ' ';
-    kit.list.tagging = false;
-    kit.list.keyHook = RosterKeyHook;
     kit.WriteCentred(20, ui::Fg(ui::Role::kNote), ui::Bg(ui::Role::kNote), "Press F3 to exit!");
-    const bool stopped = ui::PickFromList(kit, names, static_cast<int>(kRosterNameMax),
-                                          static_cast<int>(names.size()));
+    const ui::ListPick pick =
+        ui::PickFromList(kit, options, names, static_cast<int>(kRosterNameMax),
+                         static_cast<int>(names.size()), place);
+    place = pick.place;
 
     // The mail number is the place in the list, not the record number.
-    const int mail = kit.ListCurrentItem - 1;
+    const int mail = place.current - 1;
     const std::string file = config::GameFile(session, "MAIL" + std::to_string(mail) + ".DAT");
-    if (stopped) return;
+    if (pick.end == ui::ListEnd::kStopped) return;
     if (host::KindOf(file) == host::FileKind::kRegular && host::FileSize(file) != 0) {
       viewer::ViewTextFile(kit, file, session.config.EditorPath.view(), memory);
     } else {

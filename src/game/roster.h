@@ -8,6 +8,7 @@
 
 #include "config/config_types.h"
 #include "ui/kit.h"
+#include "ui/list_picker.h"
 #include "viewer/text_viewer.h"
 
 namespace inkpeek::game {
@@ -28,7 +29,7 @@ std::vector<std::string> ParseRoster(std::string_view data, bool byHandle);
 std::optional<std::vector<std::string>> LoadRoster(const config::Session& session, bool byHandle);
 
 // The list's hook: F3 stops the list.
-ui::ListAction RosterKeyHook(int& key, int current);
+ui::ListAction RosterKeyHook(Key& key, int current);
 
 // Lists the players and shows the mail of the one chosen, again and again until F3. Returns at
 // once when PLAYER.DAT is no file or lists nobody. A mail file that is no file is no mail.

@@ -60,6 +60,43 @@ constexpr Key ExtendedKey(std::uint8_t scan) {
   return Key{0, scan};
 }
 
+// An ordinary key: the character it types.
+constexpr Key CharKey(char ch) {
+  return Key{static_cast<std::uint8_t>(ch), 0};
+}
+
+// Whether a key read is the key `named`: a character by its character alone, an extended key by
+// its scan code. A character and an extended key are never the same key, whatever their numbers.
+constexpr bool IsKey(Key pressed, Key named) {
+  if (named.ch != 0) return pressed.ch == named.ch;
+  return pressed.ch == 0 && pressed.scan == named.scan;
+}
+
+// The keys the screens name.
+namespace keys {
+inline constexpr Key kEnter{kCharEnter, 0};
+inline constexpr Key kEsc{kCharEsc, 0};
+inline constexpr Key kBackspace{kCharBackspace, 0};
+inline constexpr Key kTab{kCharTab, 0};
+inline constexpr Key kSpace = CharKey(' ');
+inline constexpr Key kUp = ExtendedKey(Scan::kUp);
+inline constexpr Key kDown = ExtendedKey(Scan::kDown);
+inline constexpr Key kLeft = ExtendedKey(Scan::kLeft);
+inline constexpr Key kRight = ExtendedKey(Scan::kRight);
+inline constexpr Key kHome = ExtendedKey(Scan::kHome);
+inline constexpr Key kEnd = ExtendedKey(Scan::kEnd);
+inline constexpr Key kPgUp = ExtendedKey(Scan::kPgUp);
+inline constexpr Key kPgDn = ExtendedKey(Scan::kPgDn);
+inline constexpr Key kIns = ExtendedKey(Scan::kIns);
+inline constexpr Key kDel = ExtendedKey(Scan::kDel);
+inline constexpr Key kF1 = ExtendedKey(Scan::kF1);
+inline constexpr Key kF3 = ExtendedKey(Scan::kF3);
+// F1 to F10.
+constexpr Key F(int n) {
+  return ExtendedKey(Scan::F(n));
+}
+}  // namespace keys
+
 // The PC scan code of Alt with a letter, digit, '-' or '=' (either case), or -1: the rows of the
 // keyboard, as the DOS keyboard numbers them.
 constexpr int AltScan(char32_t ch) {
@@ -77,5 +114,12 @@ constexpr int AltScan(char32_t ch) {
   if (ch == '=') return Scan::kAltEquals;
   return -1;
 }
+
+namespace keys {
+// Alt with a letter, digit, '-' or '='.
+constexpr Key Alt(char ch) {
+  return ExtendedKey(static_cast<std::uint8_t>(AltScan(static_cast<unsigned char>(ch))));
+}
+}  // namespace keys
 
 }  // namespace inkpeek

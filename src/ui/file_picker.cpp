@@ -13,6 +13,7 @@
 #include "screen/ascii.h"
 #include "screen/keys.h"
 #include "ui/colours.h"
+#include "ui/line_editor.h"
 
 namespace inkpeek::ui {
 namespace {
@@ -35,9 +36,6 @@ constexpr int kFileFg = Fg(Role::kItem);
 constexpr int kDirFg = Fg(Role::kDirectory);
 constexpr int kBarFg = Fg(Role::kBar);
 constexpr int kBarBg = Bg(Role::kBar);
-constexpr int kHelpFg = Fg(Role::kKeys);
-constexpr int kHelpKeyFg = Fg(Role::kKeyNames);
-constexpr int kHelpBg = Bg(Role::kKeys);
 constexpr int kEntryFg = Fg(Role::kNameEntry);
 constexpr int kEntryBg = Bg(Role::kNameEntry);
 constexpr std::uint8_t kUpArrow = 24;
@@ -104,22 +102,23 @@ struct Layout {
 
 class Picker {
  public:
-  Picker(Kit& kit, const PickFileOptions& options, std::string_view dir, std::string_view mask)
-      : kit_(kit), opts_(options), dir_(dir), mask_(mask) {
+  Picker(Kit& kit, const PickFileOptions& options, std::string_view dir, std::string_view mask,
+         const KeyTable<FileListCommand>& keys)
+      : kit_(kit), opts_(options), keys_(keys), dir_(dir), mask_(mask) {
     longView_ = opts_.longView;
     sort_ = opts_.sort;
     descending_ = opts_.descending;
   }
 
-  PickedFile Run(const PickFilePlace* from) {
+  PickedFile Run(const std::optional<PickFilePlace>& from) {
     PickedFile picked;
     try {
       if (!Start(from)) {
-        picked.code = kPickIoError;
+        picked.code = PickFileCode::kIoError;
         return picked;
       }
       if (items_.empty() && !opts_.typedNameEntry) {
-        picked.code = kPickNothing;
+        picked.code = PickFileCode::kNothing;
         return picked;
       }
       saved_ = kit_.screen;
@@ -131,7 +130,7 @@ class Picker {
       return picked;
     } catch (const std::bad_alloc&) {
       if (started()) Finish();
-      picked.code = kPickNoMemory;
+      picked.code = PickFileCode::kNoMemory;
       return picked;
     }
   }
@@ -140,8 +139,8 @@ class Picker {
   bool started() const { return saved_.has_value(); }
 
   // The first listing: where `from` stood when there is one and its directory still reads.
-  bool Start(const PickFilePlace* from) {
-    if (from == nullptr) return Load(dir_);
+  bool Start(const std::optional<PickFilePlace>& from) {
+    if (!from) return Load(dir_);
     longView_ = from->longView;
     zoomed_ = from->zoomed;
     sort_ = from->sort;
@@ -163,7 +162,7 @@ class Picker {
   PickFilePlace Place(const PickedFile& picked) const {
     PickFilePlace place{dir_, {}, topRow_, longView_, zoomed_, sort_, descending_};
     if (count() > 0) place.barOn = ItemAt(bar_).entry.name;
-    if (picked.code == kPickChosen) {
+    if (picked.code == PickFileCode::kChosen) {
       // A typed name finds its entry whatever its case, as the host's names are found.
       const std::string upper = UpperAscii(chosen_);
       for (int pos = 0; pos < count(); ++pos)
@@ -387,39 +386,39 @@ class Picker {
   }
 
   // The bar's moves; `cols` entries make one row of the list.
-  void Move(std::uint8_t scan) {
+  void Move(FileListCommand move) {
     const Layout l = ComputeLayout();
     const int n = count();
     if (n == 0) return;
     const int page = l.rows * l.cols;
-    switch (scan) {
-      case Scan::kUp:
+    switch (move) {
+      case FileListCommand::kUp:
         if (bar_ >= l.cols) bar_ -= l.cols;
         break;
-      case Scan::kDown:
+      case FileListCommand::kDown:
         if (bar_ + l.cols < n)
           bar_ += l.cols;
         else if (bar_ / l.cols < (n - 1) / l.cols)
           bar_ = n - 1;
         break;
-      case Scan::kLeft:
+      case FileListCommand::kLeft:
         if (bar_ > 0) --bar_;
         break;
-      case Scan::kRight:
+      case FileListCommand::kRight:
         if (bar_ < n - 1) ++bar_;
         break;
-      case Scan::kPgUp:
+      case FileListCommand::kPageUp:
         bar_ = bar_ >= page ? bar_ - page : bar_ % l.cols;
         topRow_ = std::max(0, topRow_ - l.rows);
         break;
-      case Scan::kPgDn:
+      case FileListCommand::kPageDown:
         bar_ = std::min(n - 1, bar_ + page);
         topRow_ += l.rows;
         break;
-      case Scan::kHome:
+      case FileListCommand::kFirst:
         bar_ = 0;
         break;
-      case Scan::kEnd:
+      case FileListCommand::kLast:
         bar_ = n - 1;
         break;
       default:
@@ -484,51 +483,7 @@ class Picker {
     PutBarOnDir(child);
   }
 
-  void ShowHelp() {
-    std::vector<std::pair<std::string, std::string>> lines = {
-        {"Up Down Left Right", "move the bar"},
-        {"PgUp PgDn", "a page up or down"},
-        {"Home End", "the first or the last entry"},
-        {"Enter", opts_.directories ? "choose the file, enter the directory" : "choose the file"},
-        {"Space", "short or long view"},
-        {"Alt-N", "sort by name"},
-        {"Alt-E", "sort by extension"},
-        {"Alt-S", "sort by size"},
-        {"Alt-T", "sort by time"},
-        {"Alt-O", "DOS order (as in the directory)"},
-        {"Alt-R", "reverse the order"},
-        {"Alt-Z", "zoom to the whole screen and back"},
-    };
-    if (opts_.directories) {
-      lines.push_back({"Alt-C", "change into the highlighted directory"});
-      lines.push_back({"Alt-B", "back up one directory level"});
-    }
-    if (opts_.typedNameEntry)
-      lines.push_back({"Any character", "type a file name or a mask (* ?)"});
-    lines.push_back({opts_.escLeaves ? "Esc  F3" : "F3", "leave the list"});
-    lines.push_back({"F1", "this help"});
-    constexpr int kKeyWidth = 20;
-    int width = 0;
-    for (const auto& [k, d] : lines)
-      width = std::max(width, kKeyWidth + static_cast<int>(d.size()));
-    const std::string closeNote = "Any key closes this help";
-    const int height = static_cast<int>(lines.size()) + 4;  // frame, blank row, close note
-    const int x1 = (kScreenCols - (width + 4)) / 2 + 1;
-    const int x2 = x1 + width + 3;
-    const int y1 = (kScreenRows - height) / 2 + 1;
-    const int y2 = y1 + height - 1;
-    const bool saved = kit_.SavedWindows() < Kit::kMaxSavedWindows;
-    kit_.OpenWindow(x1, y1, x2, y2, kHelpFg, kHelpBg, 7);
-    kit_.WriteBetween(x1, x2, y1, kHelpFg, kHelpBg, " Keys of the file list ");
-    int y = y1 + 1;
-    for (const auto& [k, d] : lines) {
-      kit_.WriteAt(x1 + 2, y, kHelpKeyFg, kHelpBg, k);
-      kit_.WriteAt(x1 + 2 + kKeyWidth, y++, kHelpFg, kHelpBg, d);
-    }
-    kit_.WriteBetween(x1, x2, y2 - 1, kHelpKeyFg, kHelpBg, closeNote);
-    kit_.ReadKey();
-    if (saved) kit_.CloseWindow();
-  }
+  void ShowHelp() { ShowKeyWindow(kit_, " Keys of the file list ", 20, HelpLines(keys_)); }
 
   // The file-name entry, opened by a typed character; nothing when it is left with Esc or
   // left empty.
@@ -540,51 +495,37 @@ class Picker {
     const bool saved = kit_.SavedWindows() < Kit::kMaxSavedWindows;
     kit_.OpenWindow(x1, y1, x2, y1 + 2, kEntryFg, kEntryBg, 7);
     kit_.WriteBetween(x1, x2, y1, kEntryFg, kEntryBg, kEnterFilenamePrompt);
-    std::string text(1, static_cast<char>(first));
-    int cursor = 1;
-    std::optional<std::string> result;
-    for (bool done = false; !done;) {
-      const std::string shown(text);
+    LineEditor editor(LineEditor::NameRules(kEntryWidth), std::string(1, static_cast<char>(first)),
+                      1);
+    LineEditor::Step step = LineEditor::Step::kEditing;
+    while (step == LineEditor::Step::kEditing) {
+      const std::string& shown = editor.text();
       kit_.WriteAt(x1 + 2, y1 + 1, Fg(Role::kField), Bg(Role::kField),
                    shown + std::string(static_cast<std::size_t>(kEntryWidth) - shown.size(),
-                                       static_cast<char>(kit_.field.fill)));
-      kit_.screen.cursorX = x1 + 2 + std::min(cursor, kEntryWidth - 1);
+                                       static_cast<char>(opts_.entryFill)));
+      kit_.screen.cursorX = x1 + 2 + editor.CursorColumn();
       kit_.screen.cursorY = y1 + 1;
       kit_.ShowCursor();
-      const Key k = kit_.ReadKey();
-      if (k.ch == 13) {
-        const std::string typed = StripChar('B', ' ', text);
-        if (!typed.empty()) result = typed;
-        done = true;
-      } else if (k.ch == 27) {
-        done = true;
-      } else if (k.ch == 8) {
-        if (cursor > 0) text.erase(static_cast<std::size_t>(--cursor), 1);
-      } else if (k.ch >= 32 && k.ch != 127) {
-        if (static_cast<int>(text.size()) < kEntryWidth)
-          text.insert(static_cast<std::size_t>(cursor++), 1, static_cast<char>(k.ch));
-      } else if (k.ch == 0) {
-        const int len = static_cast<int>(text.size());
-        if (k.scan == Scan::kLeft && cursor > 0) --cursor;
-        if (k.scan == Scan::kRight && cursor < len) ++cursor;
-        if (k.scan == Scan::kHome) cursor = 0;
-        if (k.scan == Scan::kEnd) cursor = len;
-        if (k.scan == Scan::kDel && cursor < len) text.erase(static_cast<std::size_t>(cursor), 1);
-      }
+      step = editor.Press(kit_.ReadKey());
+    }
+    std::optional<std::string> result;
+    if (step == LineEditor::Step::kEnter) {
+      std::string typed = StripChar('B', ' ', editor.text());
+      if (!typed.empty()) result = std::move(typed);
     }
     kit_.HideCursor();
     if (saved) kit_.CloseWindow();
     return result;
   }
 
-  std::string Leave(int& code) {
-    code = kPickLeft;
+  std::string Leave(PickFileCode& code) {
+    code = PickFileCode::kLeft;
     return {};
   }
 
   // The full path of a file of the list: as long as the host allows, never cut.
-  std::string Chosen(std::string_view name, int& code) {
-    code = kPickChosen;
+  std::string Chosen(std::string_view name, PickFileCode& code) {
+    code = PickFileCode::kChosen;
     chosen_ = name;
     return JoinPath(dir_, name);
   }
@@ -594,92 +535,105 @@ class Picker {
     Sort();
   }
 
-  std::string Loop(int& code) {
+  std::string Loop(PickFileCode& code) {
     for (;;) {
       DrawAll();
       const Key k = kit_.ReadKey();
-      if (k.ch == 0) {
-        switch (k.scan) {
-          case Scan::kF3:
-            return Leave(code);
-          case Scan::kF1:
-            ShowHelp();
-            break;
-          case Scan::kAltO:
-            SetSort(FileSort::kDos);
-            break;
-          case Scan::kAltN:
-            SetSort(FileSort::kName);
-            break;
-          case Scan::kAltE:
-            SetSort(FileSort::kExtension);
-            break;
-          case Scan::kAltS:
-            SetSort(FileSort::kSize);
-            break;
-          case Scan::kAltT:
-            SetSort(FileSort::kTime);
-            break;
-          case Scan::kAltR:
-            descending_ = !descending_;
-            Sort();
-            break;
-          case Scan::kAltZ:
-            zoomed_ = !zoomed_;
-            break;
-          case Scan::kAltC:
-            if (opts_.directories && count() > 0 && ItemAt(bar_).entry.isDir)
-              ChangeInto(ItemAt(bar_));
-            break;
-          case Scan::kAltB:
-            if (opts_.directories) GoUp();
-            break;
-          default:
-            Move(k.scan);
-            break;
+      const KeyRow<FileListCommand>* row = FindKey(keys_, k);
+      if (row == nullptr) continue;
+      switch (row->command) {
+        case FileListCommand::kUp:
+        case FileListCommand::kDown:
+        case FileListCommand::kLeft:
+        case FileListCommand::kRight:
+        case FileListCommand::kPageUp:
+        case FileListCommand::kPageDown:
+        case FileListCommand::kFirst:
+        case FileListCommand::kLast:
+          Move(row->command);
+          break;
+        case FileListCommand::kChoose: {
+          if (count() == 0) break;
+          const Item& it = ItemAt(bar_);
+          if (!it.entry.isDir) return Chosen(it.entry.name, code);
+          if (opts_.directories) ChangeInto(it);
+          break;
         }
-        continue;
-      }
-      if (k.ch == 27) {
-        if (opts_.escLeaves) return Leave(code);
-      } else if (k.ch == 13) {
-        if (count() == 0) continue;
-        const Item& it = ItemAt(bar_);
-        if (!it.entry.isDir) return Chosen(it.entry.name, code);
-        if (opts_.directories) ChangeInto(it);
-      } else if (k.ch == ' ') {
-        longView_ = !longView_;
-      } else if (opts_.typedNameEntry && k.ch > 32 && k.ch != 127) {
-        const auto typed = ReadEntry(k.ch);
-        if (!typed) continue;
-        if (typed->find_first_of("*?") == std::string::npos) {
-          // A directory is entered; a pipe or a device is no file to show; a file, or a name of
-          // nothing (which the viewer finds missing), is chosen.
-          const std::string target = TypedTarget(*typed);
-          switch (host::KindOf(target)) {
-            case host::FileKind::kDirectory:
-              EnterTyped(*typed);
-              continue;
-            case host::FileKind::kOther:
-              kit_.terminal().Bell();
-              continue;
-            default:
-              code = kPickChosen;
-              chosen_ = *typed;
-              return target;
-          }
-        }
-        mask_ = *typed;
-        if (!Load(dir_)) {
-          code = kPickIoError;
-          return {};
-        }
+        case FileListCommand::kView:
+          longView_ = !longView_;
+          break;
+        case FileListCommand::kSortDos:
+          SetSort(FileSort::kDos);
+          break;
+        case FileListCommand::kSortName:
+          SetSort(FileSort::kName);
+          break;
+        case FileListCommand::kSortExtension:
+          SetSort(FileSort::kExtension);
+          break;
+        case FileListCommand::kSortSize:
+          SetSort(FileSort::kSize);
+          break;
+        case FileListCommand::kSortTime:
+          SetSort(FileSort::kTime);
+          break;
+        case FileListCommand::kReverse:
+          descending_ = !descending_;
+          Sort();
+          break;
+        case FileListCommand::kZoom:
+          zoomed_ = !zoomed_;
+          break;
+        case FileListCommand::kChangeInto:
+          if (count() > 0 && ItemAt(bar_).entry.isDir) ChangeInto(ItemAt(bar_));
+          break;
+        case FileListCommand::kBack:
+          GoUp();
+          break;
+        case FileListCommand::kTypeName:
+          if (std::optional<std::string> path = TypedName(k.ch, code)) return *path;
+          break;
+        case FileListCommand::kLeave:
+          return Leave(code);
+        case FileListCommand::kHelp:
+          ShowHelp();
+          break;
       }
     }
   }
 
+  // A name typed from `first` on: a file (or a name of nothing, which the viewer finds
+  // missing) is chosen; a directory is entered; a pipe or a device is no file to show; a mask
+  // lists the directory through it.
+  std::optional<std::string> TypedName(std::uint8_t first, PickFileCode& code) {
+    const auto typed = ReadEntry(first);
+    if (!typed) return std::nullopt;
+    if (typed->find_first_of("*?") == std::string::npos) {
+      const std::string target = TypedTarget(*typed);
+      switch (host::KindOf(target)) {
+        case host::FileKind::kDirectory:
+          EnterTyped(*typed);
+          return std::nullopt;
+        case host::FileKind::kOther:
+          kit_.terminal().Bell();
+          return std::nullopt;
+        default:
+          code = PickFileCode::kChosen;
+          chosen_ = *typed;
+          return target;
+      }
+    }
+    mask_ = *typed;
+    if (!Load(dir_)) {
+      code = PickFileCode::kIoError;
+      return std::string();
+    }
+    return std::nullopt;
+  }
+
   Kit& kit_;
   const PickFileOptions opts_;
+  const KeyTable<FileListCommand>& keys_;
   std::string dir_;
   std::string mask_;
   std::vector<Item> items_;
@@ -696,9 +650,57 @@ class Picker {
 
 }  // namespace
 
+KeyTable<FileListCommand> FileListKeys(const PickFileOptions& options) {
+  using C = FileListCommand;
+  const std::string move = "Up Down Left Right";
+  const std::string moveText = "move the bar";
+  KeyTable<C> table = {
+      {{keys::kUp}, C::kUp, move, moveText},
+      {{keys::kDown}, C::kDown, move, moveText},
+      {{keys::kLeft}, C::kLeft, move, moveText},
+      {{keys::kRight}, C::kRight, move, moveText},
+      {{keys::kPgUp}, C::kPageUp, "PgUp PgDn", "a page up or down"},
+      {{keys::kPgDn}, C::kPageDown, "PgUp PgDn", "a page up or down"},
+      {{keys::kHome}, C::kFirst, "Home End", "the first or the last entry"},
+      {{keys::kEnd}, C::kLast, "Home End", "the first or the last entry"},
+      {{keys::kEnter},
+       C::kChoose,
+       "Enter",
+       options.directories ? "choose the file, enter the directory" : "choose the file"},
+      {{keys::kSpace}, C::kView, "Space", "short or long view"},
+      {{keys::Alt('n')}, C::kSortName, "Alt-N", "sort by name"},
+      {{keys::Alt('e')}, C::kSortExtension, "Alt-E", "sort by extension"},
+      {{keys::Alt('s')}, C::kSortSize, "Alt-S", "sort by size"},
+      {{keys::Alt('t')}, C::kSortTime, "Alt-T", "sort by time"},
+      {{keys::Alt('o')}, C::kSortDos, "Alt-O", "DOS order (as in the directory)"},
+      {{keys::Alt('r')}, C::kReverse, "Alt-R", "reverse the order"},
+      {{keys::Alt('z')}, C::kZoom, "Alt-Z", "zoom to the whole screen and back"},
+  };
+  if (options.directories) {
+    table.push_back(
+        {{keys::Alt('c')}, C::kChangeInto, "Alt-C", "change into the highlighted directory"});
+    table.push_back({{keys::Alt('b')}, C::kBack, "Alt-B", "back up one directory level"});
+  }
+  if (options.typedNameEntry)
+    table.push_back(
+        {{}, C::kTypeName, "Any character", "type a file name or a mask (* ?)", "", true});
+  if (options.escLeaves)
+    table.push_back({{keys::kEsc, keys::kF3}, C::kLeave, "Esc  F3", "leave the list"});
+  else
+    table.push_back({{keys::kF3}, C::kLeave, "F3", "leave the list"});
+  table.push_back({{keys::kF1}, C::kHelp, "F1", "this help"});
+  return table;
+}
+
 PickedFile PickFile(Kit& kit, const PickFileOptions& options, std::string_view dir,
-                    std::string_view mask, const PickFilePlace* from) {
-  Picker picker(kit, options, dir, mask);
+                    std::string_view mask, const std::optional<PickFilePlace>& from) {
+  return PickFile(kit, options, dir, mask, from, FileListKeys(options));
+}
+
+PickedFile PickFile(Kit& kit, const PickFileOptions& options, std::string_view dir,
+                    std::string_view mask, const std::optional<PickFilePlace>& from,
+                    const KeyTable<FileListCommand>& keys) {
+  Picker picker(kit, options, dir, mask, keys);
   return picker.Run(from);
 }
 

@@ -3,21 +3,72 @@
 // screen, with a short and a long view, sorting, zoom, a help window, directories and a typed
 // file name or mask, as its options say. A pick can start where the last one ended, so that a
 // list comes back as the sysop left it.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "ui/key_table.h"
 #include "ui/kit.h"
 
 namespace inkpeek::ui {
 
-// What PickFile's code says.
-enum PickFileCode : int {
-  kPickChosen = 0,    // a file was chosen or a name typed: the full path is returned
-  kPickLeft = 1,      // Esc or F3: empty path; the list was left
-  kPickNoMemory = 2,  // the listing could not be held
-  kPickNothing = 3,   // nothing matched and no name was typed
-  kPickIoError = 99,  // the directory could not be read
+// How a pick ended.
+enum class PickFileCode {
+  kChosen,    // a file was chosen or a name typed: the full path is returned
+  kLeft,      // Esc or F3: empty path; the list was left
+  kNoMemory,  // the listing could not be held
+  kNothing,   // nothing matched and no name was typed
+  kIoError,   // the directory could not be read
 };
+
+enum class FileSort { kDos, kName, kExtension, kSize, kTime };
+
+struct PickFileOptions {
+  int left = 1;  // left column of the list box
+  int top = 1;   // top row
+  int rows = 10;
+  bool longView = false;  // one file per row with size, date and time
+  int shortColumns = 1;   // columns of names in the short view
+  bool headerPanel = false;
+  bool escLeaves = true;
+  FileSort sort = FileSort::kName;
+  bool descending = false;
+  bool directories = false;      // listed and entered with Enter, Alt-C and Alt-B
+  bool typedNameEntry = false;   // a typed printable character opens the file-name entry
+  std::uint8_t entryFill = 250;  // shown in the empty part of the file-name entry
+  bool restoreScreen = true;
+};
+
+// What the keys of the list do.
+enum class FileListCommand {
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kPageUp,
+  kPageDown,
+  kFirst,
+  kLast,
+  kChoose,
+  kView,
+  kSortDos,
+  kSortName,
+  kSortExtension,
+  kSortSize,
+  kSortTime,
+  kReverse,
+  kZoom,
+  kChangeInto,
+  kBack,
+  kTypeName,
+  kLeave,
+  kHelp,
+};
+
+// The list's keys with the options given: directories, a typed name and Esc only where they
+// are on. Its F1 window lists them.
+KeyTable<FileListCommand> FileListKeys(const PickFileOptions& options);
 
 // The prompt of the file-name entry.
 inline constexpr std::string_view kEnterFilenamePrompt = "  Enter filename (or Esc)  ";
@@ -35,8 +86,8 @@ struct PickFilePlace {
 };
 
 struct PickedFile {
-  int code = kPickNothing;  // a PickFileCode
-  // The chosen file's full path (the directory listed, '/', the name; never cut) with code 0,
+  PickFileCode code = PickFileCode::kNothing;
+  // The chosen file's full path (the directory listed, '/', the name; never cut) when chosen,
   // else empty.
   std::string path;
   // Where the list stood when it ended, with the bar on the file chosen.
@@ -48,6 +99,10 @@ struct PickedFile {
 // be read any more), with the bar on the same entry (or the first, when it is gone). A typed
 // name of a directory enters it; a typed name of a pipe or a device rings the bell.
 PickedFile PickFile(Kit& kit, const PickFileOptions& options, std::string_view dir,
-                    std::string_view mask, const PickFilePlace* from = nullptr);
+                    std::string_view mask, const std::optional<PickFilePlace>& from = {});
+// The same with the list's keys given.
+PickedFile PickFile(Kit& kit, const PickFileOptions& options, std::string_view dir,
+                    std::string_view mask, const std::optional<PickFilePlace>& from,
+                    const KeyTable<FileListCommand>& keys);
 
 }  // namespace inkpeek::ui

@@ -25,17 +25,13 @@ FrameChars FrameFor(int style) {
 
 }  // namespace
 
-int ExtendedKeyCode(int scan) {
-  // Back-tab and the Alt letters, F1-F10, the cursor and editing keys (not the keypad centre)
-  // and the shifted and Alt function keys above them; Alt 9 to Alt = and the rest of the top
-  // codes up to 140 move up by 6.
-  if ((scan >= Scan::kBackTab && scan <= 25) || (scan >= Scan::kAltA && scan <= 38) ||
-      (scan >= Scan::kAltZ && scan <= 50) || (scan >= Scan::kF1 && scan <= Scan::kF10) ||
-      (scan >= Scan::kHome && scan <= Scan::kPgUp) || scan == Scan::kLeft || scan == Scan::kRight ||
-      (scan >= Scan::kEnd && scan <= 127))
-    return 128 + scan;
-  if (scan >= 128 && scan <= 140) return scan + 6;
-  return -1;
+bool GetKeyTakes(Key key) {
+  if (key.ch != 0) return true;
+  const int scan = key.scan;
+  return (scan >= Scan::kBackTab && scan <= 25) || (scan >= Scan::kAltA && scan <= 38) ||
+         (scan >= Scan::kAltZ && scan <= 50) || (scan >= Scan::kF1 && scan <= Scan::kF10) ||
+         (scan >= Scan::kHome && scan <= Scan::kPgUp) || scan == Scan::kLeft ||
+         scan == Scan::kRight || (scan >= Scan::kEnd && scan <= 140);
 }
 
 Kit::Kit(Terminal& terminal) : console(screen, &terminal), terminal_(terminal) {}
@@ -164,39 +160,19 @@ void Kit::Present() {
 }
 
 Key Kit::ReadKey() {
-  if (pendingScan_ >= 0) {
-    Key k{0, static_cast<std::uint8_t>(pendingScan_)};
-    pendingScan_ = -1;
-    return k;
-  }
   Present();
   return terminal_.ReadKey();
 }
 
 std::optional<Key> Kit::ReadKeyWithin(int ms) {
-  if (pendingScan_ >= 0) return ReadKey();
   Present();
   return terminal_.ReadKeyWithin(ms);
 }
 
-std::uint8_t Kit::ReadKeyChar() {
-  if (pendingScan_ >= 0) {
-    const auto scan = static_cast<std::uint8_t>(pendingScan_);
-    pendingScan_ = -1;
-    return scan;
-  }
-  Present();
-  const Key k = terminal_.ReadKey();
-  if (k.ch == 0) pendingScan_ = k.scan;
-  return k.ch;
-}
-
-int Kit::GetKey() {
+Key Kit::GetKey() {
   for (;;) {
     const Key k = ReadKey();
-    if (k.ch != 0) return k.ch;
-    const int code = ExtendedKeyCode(k.scan);
-    if (code >= 0) return code;
+    if (GetKeyTakes(k)) return k;
   }
 }
 

@@ -12,31 +12,13 @@
 #include "screen/terminal.h"
 #include "ui/colours.h"
 #include "ui/console.h"
-#include "ui/kit_settings.h"
 
 namespace inkpeek::ui {
 
-// GetKey codes of the keys the program names: the character, or 128 + the scan code of an
-// extended key.
-enum KeyCode : int {
-  kKeyEnter = kCharEnter,
-  kKeyEsc = kCharEsc,
-  kKeyF1 = 128 + Scan::kF1,
-  kKeyF3 = 128 + Scan::kF3,
-  kKeyHome = 128 + Scan::kHome,
-  kKeyUp = 128 + Scan::kUp,
-  kKeyPgUp = 128 + Scan::kPgUp,
-  kKeyLeft = 128 + Scan::kLeft,
-  kKeyRight = 128 + Scan::kRight,
-  kKeyEnd = 128 + Scan::kEnd,
-  kKeyDown = 128 + Scan::kDown,
-  kKeyPgDn = 128 + Scan::kPgDn,
-  kKeyIns = 128 + Scan::kIns,
-  kKeyDel = 128 + Scan::kDel,
-};
-
-// The GetKey code of an extended key with scan code `scan`, or -1 when GetKey skips it.
-int ExtendedKeyCode(int scan);
+// Whether GetKey gives this key: every ordinary key and the extended keys the kit knows
+// (back-tab, the Alt keys, F1-F10, the cursor and editing keys but the keypad's centre, the
+// shifted, Ctrl and Alt function keys and the Alt digits); it skips the others.
+bool GetKeyTakes(Key key);
 
 class Kit {
  public:
@@ -72,10 +54,8 @@ class Kit {
   // The start-up screen mode again: cleared, cursor back, terminal restored.
   void RestoreScreenMode();
 
-  // Keys: ReadKeyChar gives 0 and then the scan code for an extended key; GetKey the mapped code.
-  std::uint8_t ReadKeyChar();
-  int GetKey();
   Key ReadKey();  // one whole DOS pair
+  Key GetKey();   // the next key that GetKeyTakes
   // One whole DOS pair if one comes within `ms` milliseconds (0: only one already typed).
   std::optional<Key> ReadKeyWithin(int ms);
   void Pause(int ms);
@@ -83,10 +63,6 @@ class Kit {
 
   Screen screen;
   Console console;
-  FieldSettings field;
-  ListSettings list;
-  int ListCurrentItem = 1;
-  int ListTopItem = 1;
   int shadowColour = Fg(Role::kShadow);
   bool mouseEnabled = false;
 
@@ -99,7 +75,6 @@ class Kit {
   };
   Terminal& terminal_;
   std::vector<SavedWindow> windows_;
-  int pendingScan_ = -1;
 };
 
 // PadRight(S, Width, Ch): S cut or filled with Ch to Width.

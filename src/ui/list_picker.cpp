@@ -5,6 +5,7 @@
 
 #include "screen/ascii.h"
 #include "ui/colours.h"
+#include "ui/key_table.h"
 
 namespace inkpeek::ui {
 namespace {
@@ -25,7 +26,7 @@ std::string_view Cut(const std::string& item, int itemLength) {
   return std::string_view(item).substr(0, static_cast<std::size_t>(itemLength));
 }
 
-Layout ListLayout(const ListSettings& s, const std::vector<std::string>& items, int itemLength,
+Layout ListLayout(const ListOptions& s, const std::vector<std::string>& items, int itemLength,
                   int count) {
   Layout l{};
   l.tagColumn = s.tagging;
@@ -53,15 +54,34 @@ char FirstCapital(std::string_view text) {
 }
 
 // The letter of a key in upper case, or 0 for any other key.
-char KeyLetter(int code) {
-  if (code < 0 || code > 127) return 0;
-  const char upper = AsciiUpper(static_cast<char>(code));
+char KeyLetter(Key key) {
+  if (key.ch == 0 || key.ch > 127) return 0;
+  const char upper = AsciiUpper(static_cast<char>(key.ch));
   return upper >= 'A' && upper <= 'Z' ? upper : 0;
+}
+
+enum class ListCommand { kUp, kDown, kPageUp, kPageDown, kFirst, kLast, kTag, kEnter, kEsc };
+
+// A letter besides these goes to the next item whose first capital it is.
+const KeyTable<ListCommand>& ListKeys() {
+  static const KeyTable<ListCommand> kKeys = {
+      {{keys::kUp}, ListCommand::kUp},       {{keys::kDown}, ListCommand::kDown},
+      {{keys::kPgUp}, ListCommand::kPageUp}, {{keys::kPgDn}, ListCommand::kPageDown},
+      {{keys::kHome}, ListCommand::kFirst},  {{keys::kEnd}, ListCommand::kLast},
+      {{keys::kSpace}, ListCommand::kTag},   {{keys::kEnter}, ListCommand::kEnter},
+      {{keys::kEsc}, ListCommand::kEsc},
+  };
+  return kKeys;
+}
+
+bool Is(Key key, ListCommand command) {
+  const KeyRow<ListCommand>* row = FindKey(ListKeys(), key);
+  return row != nullptr && row->command == command;
 }
 
 class Picker {
  public:
-  Picker(Kit& kit, const ListSettings& settings, const std::vector<std::string>& items,
+  Picker(Kit& kit, const ListOptions& settings, const std::vector<std::string>& items,
          int itemLength, int count, std::vector<bool>* tags)
       : kit_(kit),
         s_(settings),
@@ -74,29 +94,28 @@ class Picker {
       tags_->resize(static_cast<std::size_t>(count_), false);
   }
 
-  // Whether the hook stopped the list on the last key.
-  bool Run() {
-    bool stopped = false;
+  ListPick Run(ListPlace from) {
     kit_.FillArea(l_.x1 + 1, l_.y1 + 1, l_.x2 - 1, l_.y2 - 1, kItemFg, kItemBg, ' ');
     kit_.DrawFrame(l_.x1, l_.y1, l_.x2, l_.y2, kBoxFg, kBoxBg, 1);
     if (count_ == 0) {
-      int key = kit_.GetKey();
-      return s_.keyHook && s_.keyHook(key, 0) == ListAction::kStop;
+      // Nothing to choose: any key ends it.
+      Key key = kit_.GetKey();
+      const bool stopped = s_.keyHook && s_.keyHook(key, 0) == ListAction::kStop;
+      return {stopped ? ListEnd::kStopped : ListEnd::kEsc, from};
     }
-    bar_ = std::clamp(kit_.ListCurrentItem, 1, count_);
-    top_ = std::clamp(kit_.ListTopItem, 1, MaxTop());
+    bar_ = std::clamp(from.current, 1, count_);
+    top_ = std::clamp(from.top, 1, MaxTop());
     KeepBarShown();
     for (;;) {
       DrawRows();
-      Save();
-      int key = kit_.GetKey();
-      stopped = s_.keyHook && s_.keyHook(key, bar_) == ListAction::kStop;
-      if (stopped && key != kKeyEnter) break;
-      if (key == kKeyEnter || key == kKeyEsc) break;
+      Key key = kit_.GetKey();
+      const bool stopped = s_.keyHook && s_.keyHook(key, bar_) == ListAction::kStop;
+      const bool enter = Is(key, ListCommand::kEnter);
+      if (stopped) return {ListEnd::kStopped, {bar_, top_}};
+      if (enter) return {ListEnd::kEnter, {bar_, top_}};
+      if (Is(key, ListCommand::kEsc)) return {ListEnd::kEsc, {bar_, top_}};
       HandleKey(key);
     }
-    Save();
-    return stopped;
   }
 
  private:
@@ -108,48 +127,49 @@ class Picker {
     top_ = std::clamp(top_, 1, MaxTop());
   }
 
-  void Save() {
-    kit_.ListCurrentItem = bar_;
-    kit_.ListTopItem = top_;
-  }
-
-  void HandleKey(int key) {
+  void HandleKey(Key key) {
     const bool allFit = count_ <= l_.shown;
-    switch (key) {
-      case kKeyUp:
+    const KeyRow<ListCommand>* row = FindKey(ListKeys(), key);
+    if (row == nullptr) {
+      if (const char letter = KeyLetter(key)) JumpTo(letter);
+      KeepBarShown();
+      return;
+    }
+    switch (row->command) {
+      case ListCommand::kUp:
         if (bar_ > 1)
           --bar_;
         else if (allFit)
           bar_ = count_;
         break;
-      case kKeyDown:
+      case ListCommand::kDown:
         if (bar_ < count_)
           ++bar_;
         else if (allFit)
           bar_ = 1;
         break;
-      case kKeyPgUp:
+      case ListCommand::kPageUp:
         bar_ = std::max(1, bar_ - l_.shown);
         top_ = std::max(1, top_ - l_.shown);
         break;
-      case kKeyPgDn:
+      case ListCommand::kPageDown:
         bar_ = std::min(count_, bar_ + l_.shown);
         top_ = std::min(MaxTop(), top_ + l_.shown);
         break;
-      case kKeyHome:
+      case ListCommand::kFirst:
         bar_ = 1;
         break;
-      case kKeyEnd:
+      case ListCommand::kLast:
         bar_ = count_;
         break;
-      case ' ':
+      case ListCommand::kTag:
         if (s_.tagging && tags_) {
           auto&& tag = (*tags_)[static_cast<std::size_t>(bar_ - 1)];
           tag = !tag;
         }
         break;
-      default:
-        if (const char letter = KeyLetter(key)) JumpTo(letter);
+      case ListCommand::kEnter:
+      case ListCommand::kEsc:
         break;
     }
     KeepBarShown();
@@ -188,7 +208,7 @@ class Picker {
   }
 
   Kit& kit_;
-  const ListSettings& s_;
+  const ListOptions& s_;
   const std::vector<std::string>& items_;
   int itemLength_;
   int count_;
@@ -200,23 +220,15 @@ class Picker {
 
 }  // namespace
 
-void ResetListSettings(Kit& kit) {
-  kit.list = ListSettings{};
-}
-
-bool PickFromList(Kit& kit, const std::vector<std::string>& items, int itemLength, int count,
-                  std::vector<bool>* tags) {
-  // Settings are taken as they stand at the call: a hook that changes kit.list changes nothing
-  // for this list.
-  const ListSettings settings = kit.list;
+ListPick PickFromList(Kit& kit, const ListOptions& options, const std::vector<std::string>& items,
+                      int itemLength, int count, ListPlace from, std::vector<bool>* tags) {
   count = std::clamp(count, 0, std::min<int>(kMaxCount, static_cast<int>(items.size())));
   itemLength = std::max(0, itemLength);
   const bool cursorWasVisible = kit.screen.cursorVisible;
   kit.HideCursor();
-  const bool stopped = Picker(kit, settings, items, itemLength, count, tags).Run();
+  const ListPick pick = Picker(kit, options, items, itemLength, count, tags).Run(from);
   kit.screen.cursorVisible = cursorWasVisible;
-  ResetListSettings(kit);
-  return stopped;
+  return pick;
 }
 
 }  // namespace inkpeek::ui

@@ -2,14 +2,15 @@
 
 #include "screen/ascii.h"
 #include "screen/keys.h"
+#include "ui/key_table.h"
 
 #include <algorithm>
 #include <string>
 
 namespace inkpeek::ui {
 
-void InitMenu(MenuSpec& menu) {
-  menu = MenuSpec{};
+MenuSpec InitMenu() {
+  return MenuSpec{};
 }
 
 std::string MenuPrefix(int itemCount, int item) {
@@ -20,6 +21,21 @@ std::string MenuPrefix(int itemCount, int item) {
 }
 
 namespace {
+
+enum class MenuCommand { kChoose, kEsc, kPrevious, kNext, kFirst, kLast };
+
+// The bar's keys; an item's prefix key chooses it at once besides these.
+const KeyTable<MenuCommand>& MenuKeys() {
+  static const KeyTable<MenuCommand> kKeys = {
+      {{keys::kEnter}, MenuCommand::kChoose},
+      {{keys::kEsc}, MenuCommand::kEsc},
+      {{keys::kUp, keys::kLeft}, MenuCommand::kPrevious},
+      {{keys::kDown, keys::kRight, keys::kSpace}, MenuCommand::kNext},
+      {{keys::kHome}, MenuCommand::kFirst},
+      {{keys::kEnd}, MenuCommand::kLast},
+  };
+  return kKeys;
+}
 
 // The item a key chooses at once by its prefix, or 0.
 int ItemForPrefixKey(const Key& key, int count) {
@@ -88,60 +104,56 @@ void DrawMenu(Kit& kit, const MenuSpec& m, const Layout& l) {
 
 }  // namespace
 
-void ShowMenu(Kit& kit, MenuSpec& menu, bool transient, int& choice, int& code) {
+MenuPick ShowMenu(Kit& kit, const MenuSpec& spec, bool transient, int start) {
+  MenuSpec menu = spec;
   menu.itemCount = std::clamp(menu.itemCount, 0, kMaxMenuItems);
   const int count = menu.itemCount;
-  code = 0;
-  if (count == 0) {
-    code = 1;
-    return;
-  }
+  if (count == 0) return {MenuEnd::kEsc, start};
   const Layout l = MenuLayout(menu);
   const bool cursorWasVisible = kit.screen.cursorVisible;
   DrawMenu(kit, menu, l);
   kit.HideCursor();
-  int bar = std::clamp(choice, 1, count);
+  int bar = std::clamp(start, 1, count);
+  MenuPick pick;
   for (;;) {
     DrawItem(kit, menu, l, bar, true);
     const Key key = kit.ReadKey();
-    int next = bar;
     if (const int item = ItemForPrefixKey(key, count)) {
-      choice = item;
+      pick = {MenuEnd::kChosen, item};
       break;
     }
-    if (key.ch == 13) {
-      choice = bar;
-      break;
-    }
-    if (key.ch == 27) {
-      if (menu.AllowEsc) {
-        code = 1;
-        choice = bar;
+    const KeyRow<MenuCommand>* row = FindKey(MenuKeys(), key);
+    if (row == nullptr) continue;
+    int next = bar;
+    bool done = false;
+    switch (row->command) {
+      case MenuCommand::kChoose:
+        pick = {MenuEnd::kChosen, bar};
+        done = true;
         break;
-      }
-      next = count;
-    } else if (key.ch == ' ') {
-      next = bar % count + 1;
-    } else if (key.ch == 0) {
-      switch (key.scan) {
-        case Scan::kUp:
-        case Scan::kLeft:
-          next = bar == 1 ? count : bar - 1;
-          break;
-        case Scan::kDown:
-        case Scan::kRight:
-          next = bar % count + 1;
-          break;
-        case Scan::kHome:
-          next = 1;
-          break;
-        case Scan::kEnd:
+      case MenuCommand::kEsc:
+        // Without Esc the bar goes to the last item, which is the way out.
+        if (menu.AllowEsc) {
+          pick = {MenuEnd::kEsc, bar};
+          done = true;
+        } else {
           next = count;
-          break;
-        default:
-          break;
-      }
+        }
+        break;
+      case MenuCommand::kPrevious:
+        next = bar == 1 ? count : bar - 1;
+        break;
+      case MenuCommand::kNext:
+        next = bar % count + 1;
+        break;
+      case MenuCommand::kFirst:
+        next = 1;
+        break;
+      case MenuCommand::kLast:
+        next = count;
+        break;
     }
+    if (done) break;
     if (next != bar) {
       DrawItem(kit, menu, l, bar, false);
       bar = next;
@@ -150,9 +162,10 @@ void ShowMenu(Kit& kit, MenuSpec& menu, bool transient, int& choice, int& code) 
   if (transient) {
     kit.CloseWindow();
   } else {
-    DrawItem(kit, menu, l, choice, true);
+    DrawItem(kit, menu, l, pick.item, true);
     kit.screen.cursorVisible = cursorWasVisible;
   }
+  return pick;
 }
 
 }  // namespace inkpeek::ui

@@ -26,13 +26,21 @@ struct MenuSpec {
 
 // The kit's defaults: empty titles, a centred box of frame style 5, titles in the windows'
 // colours, items and the bar in theirs, Esc allowed.
-void InitMenu(MenuSpec& menu);
+MenuSpec InitMenu();
 
 // The prefix an item gets: digits for up to 9 items, F1-F10 for 10, letters for 11-26.
 std::string MenuPrefix(int itemCount, int item);
 
-// Shows the menu with the bar on `choice`; leaves the chosen item in `choice` and `code` 0, or
-// `code` 1 after Esc when the menu allows it. A transient menu restores the screen under it.
-void ShowMenu(Kit& kit, MenuSpec& menu, bool transient, int& choice, int& code);
+// How a menu ended: an item chosen, or Esc where the menu allows it (or a menu of no items).
+enum class MenuEnd { kChosen, kEsc };
+
+struct MenuPick {
+  MenuEnd end = MenuEnd::kChosen;
+  int item = 1;  // the item chosen, or the one under the bar at Esc
+};
+
+// Shows the menu with the bar on item `start`. A transient menu restores the screen under it.
+// A menu of no items ends at once as after Esc, on `start`.
+MenuPick ShowMenu(Kit& kit, const MenuSpec& menu, bool transient, int start);
 
 }  // namespace inkpeek::ui

@@ -6,6 +6,7 @@
 #include "host/files.h"
 #include "ui/background.h"
 #include "ui/colours.h"
+#include "ui/field.h"
 #include "ui/file_picker.h"
 #include "viewer/text_viewer.h"
 
@@ -39,6 +40,7 @@ ui::PickFileOptions AnyFileListOptions() {
   o.sort = ui::FileSort::kName;
   o.directories = true;
   o.typedNameEntry = true;
+  o.entryFill = ui::kScreenFieldLook.fill;
   return o;
 }
 
@@ -50,8 +52,9 @@ ui::PickedFile PickSizedFile(ui::Kit& kit, const config::Session& session, std::
                              std::optional<ui::PickFilePlace>& place) {
   ui::PickedFile picked;
   do {
-    picked = ui::PickFile(kit, options, session.CurrentGameDir, mask, place ? &*place : nullptr);
-    if (picked.code == ui::kPickChosen || picked.code == ui::kPickLeft) place = picked.place;
+    picked = ui::PickFile(kit, options, session.CurrentGameDir, mask, place);
+    if (picked.code == ui::PickFileCode::kChosen || picked.code == ui::PickFileCode::kLeft)
+      place = picked.place;
   } while (!FileSizeOk(kit, picked.path));
   return picked;
 }
@@ -60,8 +63,8 @@ ui::PickedFile PickSizedFile(ui::Kit& kit, const config::Session& session, std::
 // and without them (no memory, nothing to list, an unreadable directory) would end the same
 // way at once on the next pass, so the chooser goes back to the main menu instead of asking
 // again.
-bool PassEndsChooser(int code) {
-  return code != ui::kPickChosen;
+bool PassEndsChooser(ui::PickFileCode code) {
+  return code != ui::PickFileCode::kChosen;
 }
 
 }  // namespace
@@ -88,7 +91,7 @@ void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_vi
                      "Use the spacebar for more file info.");
     const ui::PickedFile picked = PickSizedFile(kit, session, mask, MailListOptions(), place);
     kit.CloseWindow();
-    if (picked.code == ui::kPickChosen)
+    if (picked.code == ui::PickFileCode::kChosen)
       ViewTextFile(kit, picked.path, session.config.EditorPath.view(), memory);
     if (PassEndsChooser(picked.code)) return;
   }
@@ -103,7 +106,7 @@ void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_vie
     kit.WriteCentred(23, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
                      "Warning! Things get hairy with big files!");
     const ui::PickedFile picked = PickSizedFile(kit, session, mask, AnyFileListOptions(), place);
-    if (picked.code == ui::kPickChosen)
+    if (picked.code == ui::PickFileCode::kChosen)
       ViewTextFile(kit, picked.path, session.config.EditorPath.view(), memory);
     if (PassEndsChooser(picked.code)) return;
   }

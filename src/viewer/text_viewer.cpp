@@ -32,16 +32,6 @@ constexpr int kHelpRow = 25;
 constexpr int kLinesColumn = 50;
 constexpr int kLinesFieldWidth = 20;
 
-// The keys of the old table act on characters: an extended key is a 0 and then its scan code.
-constexpr std::uint8_t kKeyEsc = kCharEsc;
-constexpr std::uint8_t kLineDown = Scan::kDown;
-constexpr std::uint8_t kLineUp = Scan::kUp;
-constexpr std::uint8_t kPageDown = Scan::kPgDn;
-constexpr std::uint8_t kPageUp = Scan::kPgUp;
-
-constexpr std::string_view kHelp = "< \x18, \x19, PgUp, PgDn, <E>dit, ESC >";
-constexpr std::string_view kHelpWithAdd = "< \x18, \x19, PgUp, PgDn, <E>dit, <A>dd, ESC >";
-
 // How long the sysop presses nothing before the file is looked at again.
 constexpr int kFollowCheckMs = 1000;
 // A read that has taken this long shows how far it has got.
@@ -91,8 +81,9 @@ std::string StatusText(std::string_view file) {
 // one only a sparse index is held and its lines are read as they are shown.
 class Viewer {
  public:
-  Viewer(ui::Kit& kit, std::string_view file, ViewerMemory& memory, bool allowAdd)
-      : kit_(kit), file_(file), memory_(memory), allowAdd_(allowAdd), held_(file, kViewLineMax) {}
+  Viewer(ui::Kit& kit, std::string_view file, ViewerMemory& memory,
+         const ui::KeyTable<ViewerCommand>& keys)
+      : kit_(kit), file_(file), memory_(memory), keys_(keys), held_(file, kViewLineMax) {}
 
   // Reads the file; false when the sysop stopped the reading with Esc.
   bool Open() {
@@ -198,19 +189,14 @@ class Viewer {
 
   // The search field on the status row; Enter on it empty searches for the last text again.
   void AskSearch() {
-    const ui::FieldSettings look = kit_.field;
-    kit_.field.fill = ' ';
-    kit_.field.promptFg = kNoteFg;
-    kit_.field.promptBg = ui::Bg(ui::Role::kNote);
+    constexpr ui::FieldLook kLook{' ', kNoteFg, ui::Bg(ui::Role::kNote)};
     const std::string_view prompt = "Search: ";
-    std::string text;
     kit_.WriteBetween(1, kScreenCols, kStatusRow, kBarBg, kBarBg, std::string(kScreenCols, ' '));
-    const bool entered = ui::ReadField(
-        kit_, 1, kStatusRow, kScreenCols - static_cast<int>(prompt.size()), prompt, 0, text);
-    kit_.field = look;
+    const std::optional<std::string> text = ui::ReadField(
+        kit_, 1, kStatusRow, kScreenCols - static_cast<int>(prompt.size()), prompt, 0, "", kLook);
     PaintStatus();
-    if (!entered) return;
-    if (!text.empty()) memory_.search = text;
+    if (!text) return;
+    if (!text->empty()) memory_.search = *text;
     if (memory_.search.empty()) return;
     Search(topLine_ + 1, true);
   }
@@ -224,47 +210,7 @@ class Viewer {
     Search(forward ? from + 1 : from - 1, forward);
   }
 
-  void ShowHelp() {
-    struct Entry {
-      std::string_view keys;
-      std::string_view does;
-    };
-    std::vector<Entry> lines = {
-        {"\x18 \x19", "one line up or down"},
-        {"PgUp PgDn", "one page up or down"},
-        {"Home", "the first line"},
-        {"End", "the last page"},
-        {"/", "search (Enter alone: the last text again)"},
-        {"n N", "the next or the previous match"},
-        {"E", "edit the file in the editor"},
-    };
-    if (allowAdd_) lines.push_back({"a", "add a post to this board"});
-    lines.push_back({"F1", "this help"});
-    lines.push_back({"Esc", "leave the viewer"});
-    constexpr int kKeyWidth = 12;
-    constexpr int kHelpFg = ui::Fg(ui::Role::kKeys);
-    constexpr int kHelpKeyFg = ui::Fg(ui::Role::kKeyNames);
-    constexpr int kHelpBg = ui::Bg(ui::Role::kKeys);
-    int width = 0;
-    for (const Entry& e : lines)
-      width = std::max(width, kKeyWidth + static_cast<int>(e.does.size()));
-    const int height = static_cast<int>(lines.size()) + 4;  // frame, blank row, close note
-    const int x1 = (kScreenCols - (width + 4)) / 2 + 1;
-    const int x2 = x1 + width + 3;
-    const int y1 = (kScreenRows - height) / 2 + 1;
-    const int y2 = y1 + height - 1;
-    const bool saved = kit_.SavedWindows() < ui::Kit::kMaxSavedWindows;
-    kit_.OpenWindow(x1, y1, x2, y2, kHelpFg, kHelpBg, 7);
-    kit_.WriteBetween(x1, x2, y1, kHelpFg, kHelpBg, " Keys of the viewer ");
-    int y = y1 + 1;
-    for (const Entry& e : lines) {
-      kit_.WriteAt(x1 + 2, y, kHelpKeyFg, kHelpBg, e.keys);
-      kit_.WriteAt(x1 + 2 + kKeyWidth, y++, kHelpFg, kHelpBg, e.does);
-    }
-    kit_.WriteBetween(x1, x2, y2 - 1, kHelpKeyFg, kHelpBg, "Any key closes this help");
-    kit_.ReadKey();
-    if (saved) kit_.CloseWindow();
-  }
+  void ShowHelp() { ui::ShowKeyWindow(kit_, " Keys of the viewer ", 12, ui::HelpLines(keys_)); }
 
  private:
   std::string_view Line(std::int32_t number) const {
@@ -324,7 +270,7 @@ class Viewer {
     console.WriteText(std::string(kLinesFieldWidth - label.size(), ' ') + label);
     console.WriteText(std::to_string(lineCount_));
     kit_.WriteBetween(1, kScreenCols, kHelpRow, kBarBg, kBarBg, blanks);
-    kit_.WriteCentred(kHelpRow, kBarFg, kBarBg, allowAdd_ ? kHelpWithAdd : kHelp);
+    kit_.WriteCentred(kHelpRow, kBarFg, kBarBg, ui::KeyHelpText(keys_));
     console.SetWindow(x1, y1, x2, y2);
     console.SetTextAttr(colour);
   }
@@ -469,7 +415,7 @@ class Viewer {
   ui::Kit& kit_;
   std::string_view file_;
   ViewerMemory& memory_;
-  bool allowAdd_;
+  const ui::KeyTable<ViewerCommand>& keys_;
   FollowedFile held_;
   std::int32_t lineCount_ = 0;
   std::int32_t topLine_ = 1;
@@ -486,7 +432,8 @@ class Viewer {
 };
 
 Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
-               ViewerMemory& memory, const std::function<void()>& addAction, StartAt at) {
+               ViewerMemory& memory, const std::function<void()>& addAction,
+               const ui::KeyTable<ViewerCommand>& keys, StartAt at) {
   ui::Console& console = kit.console;
   console.ClearWindow();
   console.SetBackground(ui::Bg(ui::Role::kCleared));
@@ -496,8 +443,7 @@ Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
   // put a directory in its place. A pipe or a device is no file to show either.
   if (host::KindOf(file) != host::FileKind::kRegular) return {Outcome::kMissing};
 
-  const bool allowAdd = static_cast<bool>(addAction);
-  Viewer viewer(kit, file, memory, allowAdd);
+  Viewer viewer(kit, file, memory, keys);
   // A read error here ends the program: the file was just found to exist. One that has gone
   // or turned into something else meanwhile is missing.
   try {
@@ -508,82 +454,94 @@ Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
   }
   viewer.Show(at);
 
-  // Keys of the old table act on their character and, for an extended key, on its second code,
-  // as they always have; the keys added since are whole DOS pairs, none of which that table
-  // knows by its character.
-  const auto onChar = [&](std::uint8_t c) -> std::optional<Result> {
-    switch (c) {
-      case kKeyEsc:
-        return Result{Outcome::kLeave};
-      case kLineDown:
-        viewer.LineDown();
-        break;
-      case kLineUp:
+  return viewer.Run([&](Key key) -> std::optional<Result> {
+    const ui::KeyRow<ViewerCommand>* row = ui::FindKey(keys, key);
+    if (row == nullptr) return std::nullopt;
+    switch (row->command) {
+      case ViewerCommand::kLineUp:
         viewer.LineUp();
         break;
-      case kPageDown:
-        viewer.PageDown();
+      case ViewerCommand::kLineDown:
+        viewer.LineDown();
         break;
-      case kPageUp:
+      case ViewerCommand::kPageUp:
         viewer.PageUp();
         break;
-      case 'E':
-      case 'e':
+      case ViewerCommand::kPageDown:
+        viewer.PageDown();
+        break;
+      case ViewerCommand::kFirstLine:
+        viewer.Home();
+        break;
+      case ViewerCommand::kLastPage:
+        viewer.End();
+        break;
+      case ViewerCommand::kSearch:
+        viewer.AskSearch();
+        break;
+      case ViewerCommand::kNextMatch:
+        viewer.SearchAgain(true);
+        break;
+      case ViewerCommand::kPreviousMatch:
+        viewer.SearchAgain(false);
+        break;
+      case ViewerCommand::kEdit:
         console.ClearWindow();
         RunEditor(kit.terminal(), editorPath, file);
         return Result{Outcome::kStartOver};
-      case 'a': {
-        if (!allowAdd) break;
+      case ViewerCommand::kAdd: {
+        if (!addAction) break;
         const host::FileStamp before = host::StampOf(file);
         addAction();
         // A post goes at the end of the board: that page is shown when the board changed.
         const bool changed = !(host::StampOf(file) == before);
         return Result{Outcome::kStartOver, changed ? StartAt::kEnd : StartAt::kTop};
       }
-      default:
+      case ViewerCommand::kHelp:
+        viewer.ShowHelp();
         break;
+      case ViewerCommand::kLeave:
+        return Result{Outcome::kLeave};
     }
     return std::nullopt;
-  };
-  return viewer.Run([&](Key key) -> std::optional<Result> {
-    if (key.ch == 0) {
-      switch (key.scan) {
-        case Scan::kHome:
-          viewer.Home();
-          return std::nullopt;
-        case Scan::kEnd:
-          viewer.End();
-          return std::nullopt;
-        case Scan::kF1:
-          viewer.ShowHelp();
-          return std::nullopt;
-        default:
-          return onChar(key.scan);
-      }
-    }
-    switch (key.ch) {
-      case '/':
-        viewer.AskSearch();
-        return std::nullopt;
-      case 'n':
-        viewer.SearchAgain(true);
-        return std::nullopt;
-      case 'N':
-        viewer.SearchAgain(false);
-        return std::nullopt;
-      default:
-        return onChar(key.ch);
-    }
   });
 }
 
 }  // namespace
 
+ui::KeyTable<ViewerCommand> ViewerKeys(bool board) {
+  using C = ViewerCommand;
+  // The capital letters H, P, I and Q are the arrows' and page keys' second codes, which
+  // scroll as those keys do, as they always have.
+  ui::KeyTable<C> table = {
+      {{keys::kUp, CharKey('H')}, C::kLineUp, "\x18 \x19", "one line up or down", "\x18"},
+      {{keys::kDown, CharKey('P')}, C::kLineDown, "\x18 \x19", "one line up or down", "\x19"},
+      {{keys::kPgUp, CharKey('I')}, C::kPageUp, "PgUp PgDn", "one page up or down", "PgUp"},
+      {{keys::kPgDn, CharKey('Q')}, C::kPageDown, "PgUp PgDn", "one page up or down", "PgDn"},
+      {{keys::kHome}, C::kFirstLine, "Home", "the first line"},
+      {{keys::kEnd}, C::kLastPage, "End", "the last page"},
+      {{CharKey('/')}, C::kSearch, "/", "search (Enter alone: the last text again)"},
+      {{CharKey('n')}, C::kNextMatch, "n N", "the next or the previous match"},
+      {{CharKey('N')}, C::kPreviousMatch, "n N", "the next or the previous match"},
+      {{CharKey('E'), CharKey('e')}, C::kEdit, "E", "edit the file in the editor", "<E>dit"},
+  };
+  if (board) table.push_back({{CharKey('a')}, C::kAdd, "a", "add a post to this board", "<A>dd"});
+  table.push_back({{keys::kF1}, C::kHelp, "F1", "this help"});
+  table.push_back({{keys::kEsc}, C::kLeave, "Esc", "leave the viewer", "ESC"});
+  return table;
+}
+
 void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
                   ViewerMemory& memory, const std::function<void()>& addAction) {
+  ViewTextFile(kit, file, editorPath, memory, addAction, ViewerKeys(static_cast<bool>(addAction)));
+}
+
+void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
+                  ViewerMemory& memory, const std::function<void()>& addAction,
+                  const ui::KeyTable<ViewerCommand>& keys) {
   Result result{Outcome::kStartOver};
   do {
-    result = RunOnce(kit, file, editorPath, memory, addAction, result.at);
+    result = RunOnce(kit, file, editorPath, memory, addAction, keys, result.at);
   } while (result.outcome == Outcome::kStartOver);
   if (result.outcome == Outcome::kMissing) return;
   ui::Console& console = kit.console;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/key_table.h"
 #include "ui/kit.h"
 
 namespace inkpeek::viewer {
@@ -24,5 +25,31 @@ struct ViewerMemory {
 // shown again when it has changed; its removal ends the viewer.
 void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
                   ViewerMemory& memory, const std::function<void()>& addAction = {});
+
+// What the viewer's keys do.
+enum class ViewerCommand {
+  kLineUp,
+  kLineDown,
+  kPageUp,
+  kPageDown,
+  kFirstLine,
+  kLastPage,
+  kSearch,
+  kNextMatch,
+  kPreviousMatch,
+  kEdit,
+  kAdd,
+  kHelp,
+  kLeave,
+};
+
+// The viewer's keys, Add among them on a board; its key help row and its F1 window are made
+// from them.
+ui::KeyTable<ViewerCommand> ViewerKeys(bool board);
+
+// The same viewer with its keys given.
+void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
+                  ViewerMemory& memory, const std::function<void()>& addAction,
+                  const ui::KeyTable<ViewerCommand>& keys);
 
 }  // namespace inkpeek::viewer

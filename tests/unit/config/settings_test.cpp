@@ -49,14 +49,9 @@ bool BlankBlack(const Screen& s, int x1, int y1, int x2, int y2) {
   return true;
 }
 
-// INKPEEK.CFG is a bare name: each test runs in its own directory, as the main loop leaves
-// the field look (fill 178, prompts on blue).
+// INKPEEK.CFG is a bare name: each test runs in its own directory.
 class SettingsTest : public ::testing::Test {
  protected:
-  SettingsTest() {
-    app.kit.field.fill = 178;
-    app.kit.field.promptBg = 1;
-  }
   std::string ReadConfig() { return dir.ReadFile("INKPEEK.CFG"); }
 
   TempDir dir;

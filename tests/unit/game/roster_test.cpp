@@ -330,14 +330,17 @@ TEST_F(BrowseTest, AnUnreadablePlayerFileEndsTheProgram) {
 }
 
 TEST(RosterKeyHookTest, OnlyF3Stops) {
-  for (int code : {int{ui::kKeyEnter}, int{ui::kKeyEsc}, int{ui::kKeyF1}, 188, 190, int{'q'}, 61}) {
-    int key = code;
-    EXPECT_EQ(RosterKeyHook(key, 1), ui::ListAction::kGoOn) << code;
-    EXPECT_EQ(key, code);
+  // The character 189 and the extended key 61 (';') are no F3, whatever their numbers.
+  for (const Key other : {keys::kEnter, keys::kEsc, keys::kF1, keys::F(2), keys::F(4), CharKey('q'),
+                          CharKey(';'), Key{189, 0}}) {
+    Key key = other;
+    EXPECT_EQ(RosterKeyHook(key, 1), ui::ListAction::kGoOn)
+        << int{other.ch} << "/" << int{other.scan};
+    EXPECT_EQ(key, other);
   }
-  int key = ui::kKeyF3;
+  Key key = keys::kF3;
   EXPECT_EQ(RosterKeyHook(key, 1), ui::ListAction::kStop);
-  EXPECT_EQ(key, ui::kKeyF3);
+  EXPECT_EQ(key, keys::kF3);
 }
 
 }  // namespace

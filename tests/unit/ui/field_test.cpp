@@ -31,10 +31,10 @@ TEST_P(FieldEditTest, KeysEditTheText) {
   const EditCase& c = GetParam();
   ScriptedTerminal term(c.keys);
   ui::Kit kit(term);
-  std::string value = c.start;
-  const bool accepted = ui::ReadField(kit, 1, 5, c.width, "> ", 0, value);
-  EXPECT_EQ(accepted, c.accepted);
-  EXPECT_EQ(value, c.result);
+  const std::optional<std::string> typed = ui::ReadField(kit, 1, 5, c.width, "> ", 0, c.start);
+  EXPECT_EQ(typed.has_value(), c.accepted);
+  // Esc gives nothing: the caller's value stays as it was.
+  EXPECT_EQ(typed.value_or(c.start), c.result);
   EXPECT_EQ(term.KeysLeft(), 0u) << "the field ended before its last key";
 }
 
@@ -104,10 +104,7 @@ TEST(FieldLookTest, PlainPromptWithFieldBehindIt) {
 TEST(FieldLookTest, DoubleFrameAroundPromptAndField) {
   ScriptedTerminal term({kEnter});
   ui::Kit kit(term);
-  kit.field.fill = 178;
-  kit.field.promptBg = 1;
-  std::string value;
-  ui::ReadField(kit, 3, 10, 5, " Enter: ", 2, value);
+  ui::ReadField(kit, 3, 10, 5, " Enter: ", 2, "", ui::FieldLook{178, 15, 1});
   const Screen& s = term.last;
   // Columns 3 to 3 + 8 + 5 + 1 = 17, rows 9 to 11.
   const std::uint8_t frame = Attr(15, 1);

@@ -97,14 +97,14 @@ class FilePickerTest : public ::testing::Test {
   }
 
   std::string Pick(const PickFileOptions& options, std::vector<Key> keys,
-                   std::string_view mask = "*.*", const PickFilePlace* from = nullptr) {
+                   std::string_view mask = "*.*", const std::optional<PickFilePlace>& from = {}) {
     term.Add(std::move(keys));
     picked = PickFile(kit, options, dir.path(), mask, from);
     code = picked.code;
     return picked.path;
   }
 
-  int code = -1;
+  PickFileCode code = PickFileCode::kNothing;
   PickedFile picked;
 };
 
@@ -119,7 +119,7 @@ TEST_F(FilePickerTest, MailListShowsMatchingFilesInAnyCaseAndNoDirectories) {
 
   const std::string path = Pick(MailOptions(), {Key{'x', 0}, kDown, kEnter}, "MAIL*.DAT");
 
-  EXPECT_EQ(code, kPickChosen);
+  EXPECT_EQ(code, PickFileCode::kChosen);
   EXPECT_EQ(path, dir.PathOf("MAIL1.DAT"));
   ASSERT_EQ(seen.size(), 3u);
   const Screen& s = seen[0];
@@ -171,7 +171,7 @@ TEST_F(FilePickerTest, APickStartsWhereTheLastOneStood) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     seen.clear();
-    EXPECT_EQ(Pick(AnyOptions(), {kEsc}, "*.*", &c.from), "");
+    EXPECT_EQ(Pick(AnyOptions(), {kEsc}, "*.*", c.from), "");
     ASSERT_EQ(seen.size(), 1u);
     const int row = BarRow(seen[0]);
     ASSERT_NE(row, 0) << ScreenDump(seen[0]);
@@ -189,13 +189,13 @@ TEST_F(FilePickerTest, EscAndF3LeaveWithCodeOne) {
   dir.WriteFile("A.TXT", "a");
   for (Key leave : {kEsc, F(3)}) {
     EXPECT_EQ(Pick(AnyOptions(), {kDown, leave}), "");
-    EXPECT_EQ(code, kPickLeft);
+    EXPECT_EQ(code, PickFileCode::kLeft);
   }
   // Esc does nothing when the options say so; F3 still leaves.
   PickFileOptions o = MailOptions();
   o.escLeaves = false;
   EXPECT_EQ(Pick(o, {kEsc, F(3)}), "");
-  EXPECT_EQ(code, kPickLeft);
+  EXPECT_EQ(code, PickFileCode::kLeft);
   EXPECT_EQ(term.KeysLeft(), 0u);
 }
 
@@ -203,11 +203,11 @@ TEST_F(FilePickerTest, NothingToListAndUnreadableDirectory) {
   dir.WriteFile("A.TXT", "a");
   // No key is read: the script is empty and would throw.
   EXPECT_EQ(Pick(MailOptions(), {}, "MAIL*.DAT"), "");
-  EXPECT_EQ(code, kPickNothing);
+  EXPECT_EQ(code, PickFileCode::kNothing);
 
   const PickedFile missing = PickFile(kit, AnyOptions(), dir.PathOf("missing"), "*.*");
   EXPECT_EQ(missing.path, "");
-  EXPECT_EQ(missing.code, kPickIoError);
+  EXPECT_EQ(missing.code, PickFileCode::kIoError);
   EXPECT_TRUE(seen.empty());
 }
 
@@ -216,11 +216,11 @@ TEST_F(FilePickerTest, EmptyListStillTakesATypedName) {
   PickFileOptions o = AnyOptions();
   o.directories = false;
   EXPECT_EQ(Pick(o, {kEnter, kEsc}, "*.DAT"), "");
-  EXPECT_EQ(code, kPickLeft);
+  EXPECT_EQ(code, PickFileCode::kLeft);
   EXPECT_NE(FindOnRow(seen[0], kAnyY1 + 1, "No files match"), 0) << ScreenDump(seen[0]);
 
   EXPECT_EQ(Pick(o, {Key{'b', 0}, Key{'.', 0}, kEnter}, "*.DAT"), dir.PathOf("b."));
-  EXPECT_EQ(code, kPickChosen);
+  EXPECT_EQ(code, PickFileCode::kChosen);
 }
 
 TEST_F(FilePickerTest, TypedNameOrMask) {
@@ -230,7 +230,7 @@ TEST_F(FilePickerTest, TypedNameOrMask) {
   // The typed character is the entry's first; a plain name is returned even if missing.
   kit.HideCursor();
   EXPECT_EQ(Pick(AnyOptions(), {Key{'n', 0}, Key{'e', 0}, Key{'w', 0}, kEnter}), dir.PathOf("new"));
-  EXPECT_EQ(code, kPickChosen);
+  EXPECT_EQ(code, PickFileCode::kChosen);
   const Screen& entry = seen[1];
   int promptRow = 0;
   for (int y = 1; y <= 25; ++y)
@@ -334,7 +334,7 @@ TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
     picked = PickFile(kit, AnyOptions(), game, "*.*");
     code = picked.code;
     EXPECT_EQ(picked.path, "");
-    EXPECT_EQ(code, kPickLeft);
+    EXPECT_EQ(code, PickFileCode::kLeft);
     EXPECT_EQ(term.KeysLeft(), 0u);
     EXPECT_EQ(term.bells, c.bells);
     const Screen& after = seen.back();
@@ -353,7 +353,7 @@ TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
   picked = PickFile(kit, AnyOptions(), dir.path() + "/OTHER", "*.*");
   code = picked.code;
   EXPECT_EQ(picked.path, game + "/NEWS/inner.txt");
-  EXPECT_EQ(code, kPickChosen);
+  EXPECT_EQ(code, PickFileCode::kChosen);
 }
 
 // The path handed back holds all of a long directory's name: cut, it names another file.
@@ -364,7 +364,7 @@ TEST_F(FilePickerTest, AChosenPathIsNeverCut) {
   picked = PickFile(kit, MailOptions(), deep, "MAIL*.DAT");
   code = picked.code;
   EXPECT_EQ(picked.path, deep + "/MAIL0.DAT");
-  EXPECT_EQ(code, kPickChosen);
+  EXPECT_EQ(code, PickFileCode::kChosen);
   // The top frame shows the directory's last characters.
   EXPECT_NE(FindOnRow(seen.back(), 1, std::string(10, 'e')), 0) << ScreenDump(seen.back());
 }

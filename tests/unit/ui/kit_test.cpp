@@ -124,30 +124,34 @@ TEST(KitWindows, MessageBoxWaitsForAKeyAndRestores) {
   EXPECT_EQ(RowText(kit.screen, 13), std::string(80, '\xB1'));
 }
 
-TEST(KitKeys, GetKeyCodes) {
-  const std::pair<int, int> cases[] = {
-      {15, 143}, {25, 153},  {30, 158},  {38, 166},  {44, 172}, {50, 178}, {59, 187}, {61, 189},
-      {68, 196}, {71, 199},  {72, 200},  {73, 201},  {75, 203}, {77, 205}, {79, 207}, {80, 208},
-      {81, 209}, {127, 255}, {128, 134}, {140, 146}, {14, -1},  {26, -1},  {39, -1},  {43, -1},
-      {51, -1},  {58, -1},   {69, -1},   {70, -1},   {74, -1},  {76, -1},  {78, -1},  {141, -1},
+TEST(KitKeys, GetKeyTakesTheKitsExtendedKeysAndSkipsTheRest) {
+  const std::pair<int, bool> cases[] = {
+      {15, true},  {25, true},  {30, true},  {38, true},   {44, true},  {50, true},  {59, true},
+      {61, true},  {68, true},  {71, true},  {72, true},   {73, true},  {75, true},  {77, true},
+      {79, true},  {80, true},  {81, true},  {127, true},  {128, true}, {140, true}, {14, false},
+      {26, false}, {39, false}, {43, false}, {51, false},  {58, false}, {69, false}, {70, false},
+      {74, false}, {76, false}, {78, false}, {141, false}, {0, false},
   };
-  for (auto [scan, code] : cases) EXPECT_EQ(ExtendedKeyCode(scan), code) << scan;
+  for (auto [scan, taken] : cases)
+    EXPECT_EQ(GetKeyTakes(ExtendedKey(static_cast<std::uint8_t>(scan))), taken) << scan;
 
-  // Skipped extended keys are read past; ordinary keys give their character.
-  ScriptedTerminal term({Key{0, 14}, Key{0, 61}, Key{'a', 0}, Key{0, 70}, testing::kEsc});
+  // Skipped extended keys are read past; ordinary keys come whole, whatever their number.
+  ScriptedTerminal term(
+      {Key{0, 14}, Key{0, 61}, Key{'a', 0}, Key{0, 70}, Key{200, 0}, testing::kEsc});
   Kit kit(term);
-  EXPECT_EQ(kit.GetKey(), kKeyF3);
-  EXPECT_EQ(kit.GetKey(), 'a');
-  EXPECT_EQ(kit.GetKey(), kKeyEsc);
+  EXPECT_EQ(kit.GetKey(), keys::kF3);
+  EXPECT_EQ(kit.GetKey(), CharKey('a'));
+  // The character 200 is no Up arrow, though Up is 128 + 72.
+  EXPECT_EQ(kit.GetKey(), (Key{200, 0}));
+  EXPECT_EQ(kit.GetKey(), keys::kEsc);
 }
 
-TEST(KitKeys, ReadKeyCharGivesZeroThenTheScanCode) {
+TEST(KitKeys, ReadKeyGivesWholePairs) {
   ScriptedTerminal term({testing::kDown, Key{'e', 0}});
   Kit kit(term);
-  EXPECT_EQ(kit.ReadKeyChar(), 0);
-  EXPECT_EQ(kit.ReadKeyChar(), 80);
-  EXPECT_EQ(kit.ReadKeyChar(), 'e');
-  EXPECT_THROW(kit.ReadKeyChar(), InputEnded);
+  EXPECT_EQ(kit.ReadKey(), keys::kDown);
+  EXPECT_EQ(kit.ReadKey(), CharKey('e'));
+  EXPECT_THROW(kit.ReadKey(), InputEnded);
 }
 
 TEST(KitStrings, PadLastStrip) {

@@ -36,12 +36,14 @@ std::vector<std::string> Numbered(int n) {
   return items;
 }
 
-// The settings the roster uses: 15 rows from row 2, marks 26 and blank.
-void RosterLikeSettings(Kit& kit) {
-  kit.list.rows = 15;
-  kit.list.topRow = 2;
-  kit.list.leftMark = 26;
-  kit.list.rightMark = ' ';
+// The options the roster uses: 15 rows from row 2, marks 26 and blank.
+ListOptions RosterLike() {
+  ListOptions o;
+  o.rows = 15;
+  o.topRow = 2;
+  o.leftMark = 26;
+  o.rightMark = ' ';
+  return o;
 }
 
 // Rows of the screen whose cells in columns x1..x2 are all in the bar's colours.
@@ -57,13 +59,14 @@ TEST(ListPickerTest, CentredBoxAsWideAsTheLongestItem) {
   const std::vector<std::string> items{"Alpha", "Bravo Twelve", "Charlie"};
   ScriptedTerminal term({kDown, kEnter});
   Kit kit(term);
-  kit.list.leftMark = '>';
-  kit.list.rightMark = '<';
+  ListOptions options;
+  options.leftMark = '>';
+  options.rightMark = '<';
   Screen atFirstKey;
   term.beforeKey = [&](std::size_t i, const Screen& s) {
     if (i == 0) atFirstKey = s;
   };
-  PickFromList(kit, items, 9, 3);
+  const ListPick pick = PickFromList(kit, options, items, 9, 3);
 
   // Width 9 + 2 marks + 2 frame = 13 columns: 34..46; 3 rows + frame = 5 rows, centred: 11..15.
   const Screen& s = atFirstKey;
@@ -90,15 +93,15 @@ TEST(ListPickerTest, CentredBoxAsWideAsTheLongestItem) {
   EXPECT_EQ(RowText(term.last, 13, 35, 45), ">Bravo Twe<");
   EXPECT_EQ(BarRows(term.last, 35, 45), std::vector<int>{13});
   EXPECT_EQ(kit.screen.At(34, 11).ch, 218);
-  EXPECT_EQ(kit.ListCurrentItem, 2);
+  EXPECT_EQ(pick.end, ListEnd::kEnter);
+  EXPECT_EQ(pick.place.current, 2);
 }
 
 TEST(ListPickerTest, TopRowAndRowsPlaceALongList) {
   const auto items = Numbered(40);
   ScriptedTerminal term({kEnter});
   Kit kit(term);
-  RosterLikeSettings(kit);
-  PickFromList(kit, items, 60, 40);
+  PickFromList(kit, RosterLike(), items, 60, 40);
   const Screen& s = term.last;
   // "Item 40" is 7 wide: box of 11 columns (35..45), rows 2..18 with 15 item rows.
   EXPECT_EQ(s.At(35, 2).ch, 218) << ScreenDump(s);
@@ -135,19 +138,25 @@ TEST_P(ListMoveTest, BarEndsWhereTheKeysTakeItAndStaysShown) {
   keys.push_back(kEnter);
   ScriptedTerminal term(keys);
   Kit kit(term);
-  RosterLikeSettings(kit);
+  ListOptions options = RosterLike();
   const auto items = Numbered(c.count);
-  // At every key the bar is exactly one row inside the box and shows the current item.
-  term.beforeKey = [&](std::size_t, const Screen& s) {
+  // At every key the bar is exactly one row inside the box and shows the item under it, which
+  // the hook is told.
+  options.keyHook = [&](Key&, int current) {
+    const Screen& s = term.last;
     const std::vector<int> rows = BarRows(s, 37, 44);
-    ASSERT_EQ(rows.size(), 1u) << ScreenDump(s);
-    EXPECT_EQ(rows[0], 3 + kit.ListCurrentItem - kit.ListTopItem);
-    const std::string item = "Item " + std::to_string(kit.ListCurrentItem) + " ";
+    EXPECT_EQ(rows.size(), 1u) << ScreenDump(s);
+    if (rows.size() != 1u) return ListAction::kGoOn;
+    const std::string item = "Item " + std::to_string(current) + " ";
     EXPECT_NE(RowText(s, rows[0], 36, 45).find(item), std::string::npos) << ScreenDump(s);
+    return ListAction::kGoOn;
   };
-  PickFromList(kit, items, 60, c.count);
-  EXPECT_EQ(kit.ListCurrentItem, c.current);
-  EXPECT_EQ(kit.ListTopItem, c.top);
+  const ListPick pick = PickFromList(kit, options, items, 60, c.count);
+  EXPECT_EQ(pick.place, (ListPlace{c.current, c.top}));
+  // The first item shown is on the box's first row.
+  EXPECT_NE(RowText(term.last, 3, 36, 45).find("Item " + std::to_string(c.top) + " "),
+            std::string::npos)
+      << ScreenDump(term.last);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,8 +198,8 @@ TEST(ListPickerTest, LetterGoesToTheNextItemWithThatFirstCapital) {
     ScriptedTerminal term(testing::Keys(c.keys));
     term.Add(kEnter);
     Kit kit(term);
-    PickFromList(kit, items, 60, static_cast<int>(items.size()));
-    EXPECT_EQ(kit.ListCurrentItem, c.current) << "keys " << c.keys;
+    const ListPick pick = PickFromList(kit, {}, items, 60, static_cast<int>(items.size()));
+    EXPECT_EQ(pick.place.current, c.current) << "keys " << c.keys;
   }
 }
 
@@ -199,41 +208,39 @@ TEST(ListPickerTest, LetterJumpScrollsALongList) {
   items[24] = "Zebra";
   ScriptedTerminal term({Key{'z', 0}, kEnter});
   Kit kit(term);
-  RosterLikeSettings(kit);
-  PickFromList(kit, items, 60, 30);
-  EXPECT_EQ(kit.ListCurrentItem, 25);
-  EXPECT_EQ(kit.ListTopItem, 11);
+  const ListPick pick = PickFromList(kit, RosterLike(), items, 60, 30);
+  EXPECT_EQ(pick.place, (ListPlace{25, 11}));
   EXPECT_EQ(RowText(term.last, 17, 37, 41), "Zebra");
 }
 
 TEST(ListPickerTest, HookSeesEveryKeyAndStopEndsTheListAtOnce) {
   ScriptedTerminal term({kDown, Key{'x', 0}, kDown, F(3), kDown, kEnter});
   Kit kit(term);
-  std::vector<std::pair<int, int>> seen;
-  kit.list.keyHook = [&](int& key, int current) {
+  std::vector<std::pair<Key, int>> seen;
+  ListOptions options;
+  options.keyHook = [&](Key& key, int current) {
     seen.emplace_back(key, current);
-    return key == kKeyF3 ? ListAction::kStop : ListAction::kGoOn;
+    return IsKey(key, keys::kF3) ? ListAction::kStop : ListAction::kGoOn;
   };
-  const bool stopped = PickFromList(kit, Numbered(5), 60, 5);
-  const std::vector<std::pair<int, int>> expected{
-      {kKeyDown, 1}, {'x', 2}, {kKeyDown, 2}, {kKeyF3, 3}};
+  const ListPick pick = PickFromList(kit, options, Numbered(5), 60, 5);
+  const std::vector<std::pair<Key, int>> expected{
+      {kDown, 1}, {Key{'x', 0}, 2}, {kDown, 2}, {F(3), 3}};
   EXPECT_EQ(seen, expected);
-  EXPECT_TRUE(stopped);
-  EXPECT_EQ(kit.ListCurrentItem, 3);
+  EXPECT_EQ(pick.end, ListEnd::kStopped);
+  EXPECT_EQ(pick.place.current, 3);
   EXPECT_EQ(term.KeysLeft(), 2u);  // nothing read after F3
-  // The settings are back at the kit's defaults.
-  EXPECT_FALSE(kit.list.keyHook);
-  EXPECT_EQ(kit.list.rows, ListSettings{}.rows);
 }
 
 TEST(ListPickerTest, StopOnAMovingKeyEndsBeforeTheKeyActs) {
   ScriptedTerminal term({kDown, kDown, kEnter});
   Kit kit(term);
-  kit.list.keyHook = [&](int& key, int current) {
-    return key == kKeyDown && current == 2 ? ListAction::kStop : ListAction::kGoOn;
+  ListOptions options;
+  options.keyHook = [&](Key& key, int current) {
+    return IsKey(key, keys::kDown) && current == 2 ? ListAction::kStop : ListAction::kGoOn;
   };
-  PickFromList(kit, Numbered(5), 60, 5);
-  EXPECT_EQ(kit.ListCurrentItem, 2);
+  const ListPick pick = PickFromList(kit, options, Numbered(5), 60, 5);
+  EXPECT_EQ(pick.end, ListEnd::kStopped);
+  EXPECT_EQ(pick.place.current, 2);
   EXPECT_EQ(term.KeysLeft(), 1u);
 }
 
@@ -241,11 +248,13 @@ TEST(ListPickerTest, EnterEndsNormallyEvenWhenTheHookStops) {
   // A stop set on Enter does not cut the choice short: the item under the bar is taken.
   ScriptedTerminal term({kDown, kEnter, kEnter});
   Kit kit(term);
-  kit.list.keyHook = [&](int& key, int) {
-    return key == kKeyEnter ? ListAction::kStop : ListAction::kGoOn;
+  ListOptions options;
+  options.keyHook = [&](Key& key, int) {
+    return IsKey(key, keys::kEnter) ? ListAction::kStop : ListAction::kGoOn;
   };
-  PickFromList(kit, Numbered(5), 60, 5);
-  EXPECT_EQ(kit.ListCurrentItem, 2);
+  const ListPick pick = PickFromList(kit, options, Numbered(5), 60, 5);
+  EXPECT_EQ(pick.end, ListEnd::kStopped);
+  EXPECT_EQ(pick.place.current, 2);
   EXPECT_EQ(term.KeysLeft(), 1u);
 }
 
@@ -253,44 +262,43 @@ TEST(ListPickerTest, HookMayChangeTheKey) {
   // The picker acts on the key as the hook leaves it.
   ScriptedTerminal term({Key{'j', 0}, Key{'j', 0}, Key{'q', 0}, kDown});
   Kit kit(term);
-  kit.list.keyHook = [](int& key, int) {
-    if (key == 'j') key = kKeyDown;
-    if (key == 'q') key = kKeyEsc;
+  ListOptions options;
+  options.keyHook = [](Key& key, int) {
+    if (IsKey(key, CharKey('j'))) key = keys::kDown;
+    if (IsKey(key, CharKey('q'))) key = keys::kEsc;
     return ListAction::kGoOn;
   };
-  PickFromList(kit, Numbered(5), 60, 5);
-  EXPECT_EQ(kit.ListCurrentItem, 3);
+  const ListPick pick = PickFromList(kit, options, Numbered(5), 60, 5);
+  EXPECT_EQ(pick.end, ListEnd::kEsc);
+  EXPECT_EQ(pick.place.current, 3);
   EXPECT_EQ(term.KeysLeft(), 1u);
 }
 
 TEST(ListPickerTest, EscEndsLikeEnter) {
   ScriptedTerminal term({kDown, kEsc, kDown});
   Kit kit(term);
-  EXPECT_FALSE(PickFromList(kit, Numbered(5), 60, 5));
-  EXPECT_EQ(kit.ListCurrentItem, 2);
+  const ListPick pick = PickFromList(kit, {}, Numbered(5), 60, 5);
+  EXPECT_EQ(pick.end, ListEnd::kEsc);
+  EXPECT_EQ(pick.place.current, 2);
   EXPECT_EQ(term.KeysLeft(), 1u);
 }
 
-TEST(ListPickerTest, PositionsPersistBetweenCalls) {
+TEST(ListPickerTest, AListStartsWhereTheLastOneStood) {
   const auto items = Numbered(40);
   ScriptedTerminal term({kPgDn, kDown, kEnter, kEnter});
   Kit kit(term);
-  RosterLikeSettings(kit);
-  PickFromList(kit, items, 60, 40);
-  EXPECT_EQ(kit.ListCurrentItem, 17);
-  EXPECT_EQ(kit.ListTopItem, 16);
+  const ListPick first = PickFromList(kit, RosterLike(), items, 60, 40);
+  EXPECT_EQ(first.place, (ListPlace{17, 16}));
 
   // The second list opens with the same window and the bar on the same item.
-  RosterLikeSettings(kit);
   Screen atOpen;
   term.beforeKey = [&](std::size_t i, const Screen& s) {
     if (i == 3) atOpen = s;
   };
-  PickFromList(kit, items, 60, 40);
+  const ListPick second = PickFromList(kit, RosterLike(), items, 60, 40, first.place);
   EXPECT_EQ(RowText(atOpen, 3, 36, 44), " Item 16 ") << ScreenDump(atOpen);
   EXPECT_EQ(RowText(atOpen, 4, 36, 44), "\x1aItem 17 ");
-  EXPECT_EQ(kit.ListCurrentItem, 17);
-  EXPECT_EQ(kit.ListTopItem, 16);
+  EXPECT_EQ(second.place, (ListPlace{17, 16}));
 }
 
 TEST(ListPickerTest, PositionsOutOfRangeAreClampedOnEntry) {
@@ -308,12 +316,9 @@ TEST(ListPickerTest, PositionsOutOfRangeAreClampedOnEntry) {
   for (const Case& c : cases) {
     ScriptedTerminal term({kEnter});
     Kit kit(term);
-    RosterLikeSettings(kit);
-    kit.ListCurrentItem = c.current;
-    kit.ListTopItem = c.top;
-    PickFromList(kit, Numbered(c.count), 60, c.count);
-    EXPECT_EQ(kit.ListCurrentItem, c.wantCurrent) << c.current << "/" << c.top;
-    EXPECT_EQ(kit.ListTopItem, c.wantTop) << c.current << "/" << c.top;
+    const ListPick pick = PickFromList(kit, RosterLike(), Numbered(c.count), 60, c.count,
+                                       ListPlace{c.current, c.top});
+    EXPECT_EQ(pick.place, (ListPlace{c.wantCurrent, c.wantTop})) << c.current << "/" << c.top;
     EXPECT_EQ(BarRows(term.last, 37, 43).size(), 1u) << ScreenDump(term.last);
   }
 }
@@ -322,27 +327,26 @@ TEST(ListPickerTest, CountIsCappedAt255AndAtTheItemsGiven) {
   const auto items = Numbered(300);
   ScriptedTerminal term({kEnd, kEnter});
   Kit kit(term);
-  PickFromList(kit, items, 60, 300);
-  EXPECT_EQ(kit.ListCurrentItem, 255);
+  EXPECT_EQ(PickFromList(kit, {}, items, 60, 300).place.current, 255);
 
   ScriptedTerminal term2({kEnd, kEnter});
   Kit kit2(term2);
-  PickFromList(kit2, Numbered(4), 60, 9);
-  EXPECT_EQ(kit2.ListCurrentItem, 4);
+  EXPECT_EQ(PickFromList(kit2, {}, Numbered(4), 60, 9).place.current, 4);
 }
 
 TEST(ListPickerTest, EmptyListShowsABoxAndEndsOnTheFirstKey) {
   ScriptedTerminal term({kDown, kEnter});
   Kit kit(term);
-  kit.ListCurrentItem = 1;
   int hookCalls = 0;
-  kit.list.keyHook = [&](int&, int) {
+  ListOptions options;
+  options.keyHook = [&](Key&, int) {
     ++hookCalls;
     return ListAction::kGoOn;
   };
-  PickFromList(kit, {}, 60, 0);
+  const ListPick pick = PickFromList(kit, options, {}, 60, 0, ListPlace{7, 3});
   EXPECT_EQ(term.KeysLeft(), 1u);
-  EXPECT_EQ(kit.ListCurrentItem, 1);
+  EXPECT_EQ(pick.end, ListEnd::kEsc);
+  EXPECT_EQ(pick.place, (ListPlace{7, 3}));
   EXPECT_EQ(hookCalls, 1);
   // A box of one blank row: 218 at the top-left, a blank row inside.
   int boxes = 0;
@@ -360,9 +364,10 @@ TEST(ListPickerTest, SpaceTagsItemsWhenTaggingIsOn) {
   ScriptedTerminal term(
       {Key{' ', 0}, kDown, kDown, Key{' ', 0}, Key{' ', 0}, kUp, Key{' ', 0}, kEnter});
   Kit kit(term);
-  kit.list.tagging = true;
+  ListOptions options;
+  options.tagging = true;
   std::vector<bool> tags;
-  PickFromList(kit, Numbered(4), 60, 4, &tags);
+  PickFromList(kit, options, Numbered(4), 60, 4, {}, &tags);
   EXPECT_EQ(tags, (std::vector<bool>{true, true, false, false}));
   // Box 35..45 and 10..15: the mark in column 36, the tag in 37, the items from 38.
   EXPECT_EQ(term.last.At(37, 11).ch, kTagMark) << ScreenDump(term.last);
@@ -374,7 +379,7 @@ TEST(ListPickerTest, SpaceTagsItemsWhenTaggingIsOn) {
   ScriptedTerminal term2({Key{' ', 0}, kEnter});
   Kit kit2(term2);
   std::vector<bool> tags2;
-  PickFromList(kit2, Numbered(4), 60, 4, &tags2);
+  PickFromList(kit2, {}, Numbered(4), 60, 4, {}, &tags2);
   EXPECT_EQ(tags2, (std::vector<bool>(4, false)));
   EXPECT_EQ(RowText(term2.last, 11, 38, 43), "Item 1");
 }

@@ -11,8 +11,7 @@ namespace {
 using namespace inkpeek::testing;
 
 MenuSpec MakeMenu(int count) {
-  MenuSpec m;
-  InitMenu(m);
+  MenuSpec m = InitMenu();
   m.title = "Title";
   for (int i = 0; i < count; ++i) m.items[i] = "  Item " + std::to_string(i + 1);
   m.itemCount = count;
@@ -44,32 +43,33 @@ TEST(Menu, MovementKeysWrapAndPrefixKeysChooseAtOnce) {
     int start;
     std::vector<Key> keys;
     int chosen;
-    int code;
+    MenuEnd end;
   };
   const Case cases[] = {
-      {12, 1, {kUp, kEnter}, 12, 0},
-      {12, 12, {kDown, kEnter}, 1, 0},
-      {12, 5, {kLeft, kLeft, kRight, kEnter}, 4, 0},
-      {12, 5, {Key{' ', 0}, kEnter}, 6, 0},
-      {12, 5, {kEnd, kEnter}, 12, 0},
-      {12, 5, {kHome, kEnter}, 1, 0},
-      {12, 1, {Key{'c', 0}}, 3, 0},
-      {12, 1, {Key{'L', 0}}, 12, 0},
-      {12, 1, {Key{'m', 0}, Key{'1', 0}, kEnter}, 1, 0},  // unknown keys are ignored
-      {9, 1, {Key{'7', 0}}, 7, 0},
-      {9, 1, {Key{'a', 0}, kEnter}, 1, 0},
-      {10, 1, {F(10)}, 10, 0},
-      {10, 1, {Key{'1', 0}, kEnter}, 1, 0},
-      {12, 3, {kEsc}, 3, 1},
+      {12, 1, {kUp, kEnter}, 12, MenuEnd::kChosen},
+      {12, 12, {kDown, kEnter}, 1, MenuEnd::kChosen},
+      {12, 5, {kLeft, kLeft, kRight, kEnter}, 4, MenuEnd::kChosen},
+      {12, 5, {Key{' ', 0}, kEnter}, 6, MenuEnd::kChosen},
+      {12, 5, {kEnd, kEnter}, 12, MenuEnd::kChosen},
+      {12, 5, {kHome, kEnter}, 1, MenuEnd::kChosen},
+      {12, 1, {Key{'c', 0}}, 3, MenuEnd::kChosen},
+      {12, 1, {Key{'L', 0}}, 12, MenuEnd::kChosen},
+      {12, 1, {Key{'m', 0}, Key{'1', 0}, kEnter}, 1, MenuEnd::kChosen},  // unknown keys are ignored
+      {9, 1, {Key{'7', 0}}, 7, MenuEnd::kChosen},
+      {9, 1, {Key{'a', 0}, kEnter}, 1, MenuEnd::kChosen},
+      {10, 1, {F(10)}, 10, MenuEnd::kChosen},
+      {10, 1, {Key{'1', 0}, kEnter}, 1, MenuEnd::kChosen},
+      {12, 3, {kEsc}, 3, MenuEnd::kEsc},
+      // A menu of no items ends at once as after Esc.
+      {0, 4, {}, 4, MenuEnd::kEsc},
   };
   for (const Case& c : cases) {
     ScriptedTerminal term(c.keys);
     Kit kit(term);
     MenuSpec m = MakeMenu(c.count);
-    int choice = c.start, code = -1;
-    ShowMenu(kit, m, true, choice, code);
-    EXPECT_EQ(choice, c.chosen) << "count " << c.count << " start " << c.start;
-    EXPECT_EQ(code, c.code);
+    const MenuPick pick = ShowMenu(kit, m, true, c.start);
+    EXPECT_EQ(pick.item, c.chosen) << "count " << c.count << " start " << c.start;
+    EXPECT_EQ(pick.end, c.end);
     EXPECT_EQ(term.KeysLeft(), 0u);
   }
 }
@@ -79,15 +79,14 @@ TEST(Menu, EscWithoutAllowEscMovesTheBarToTheLastItem) {
   Kit kit(term);
   MenuSpec m = MakeMenu(12);
   m.AllowEsc = false;
-  int choice = 2, code = -1;
   int barAtSecondKey = 0;
   term.beforeKey = [&](std::size_t i, const Screen& s) {
     if (i == 1) barAtSecondKey = BarItem(s, m);
   };
-  ShowMenu(kit, m, true, choice, code);
+  const MenuPick pick = ShowMenu(kit, m, true, 2);
   EXPECT_EQ(barAtSecondKey, 12);
-  EXPECT_EQ(choice, 12);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(pick.item, 12);
+  EXPECT_EQ(pick.end, MenuEnd::kChosen);
 }
 
 TEST(Menu, TransientRestoresTheScreen) {
@@ -96,8 +95,7 @@ TEST(Menu, TransientRestoresTheScreen) {
   PaintBackground(kit);
   const Screen before = kit.screen;
   MenuSpec m = MakeMenu(3);
-  int choice = 1, code = 0;
-  ShowMenu(kit, m, true, choice, code);
+  ShowMenu(kit, m, true, 1);
   EXPECT_NE(RowText(term.last, 12), RowText(before, 12));  // it was drawn
   for (int y = 1; y <= 25; ++y) EXPECT_EQ(RowText(kit.screen, y), RowText(before, y));
   EXPECT_EQ(kit.SavedWindows(), 0);
