@@ -1,6 +1,7 @@
 #pragma once
 // The session stage plus the file a test hands to the viewer, and the viewer called on it.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "support/session_stage.h"
@@ -12,9 +13,14 @@ struct ViewerStage : SessionStage {
   using SessionStage::SessionStage;
   std::string ViewFile;
   viewer::ViewerMemory memory;
+  // The viewer's keys, when a test gives its own.
+  std::optional<ui::KeyTable<viewer::ViewerCommand>> keys;
 
   void View(const std::function<void()>& addAction = {}) {
-    viewer::ViewTextFile(kit, ViewFile, config.EditorPath.view(), memory, addAction);
+    if (keys)
+      viewer::ViewTextFile(kit, ViewFile, config.EditorPath.view(), memory, addAction, *keys);
+    else
+      viewer::ViewTextFile(kit, ViewFile, config.EditorPath.view(), memory, addAction);
   }
 };
 

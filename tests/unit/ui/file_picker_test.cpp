@@ -442,6 +442,32 @@ TEST_F(FilePickerTest, HelpAndZoomRestoreWhatTheyCover) {
   EXPECT_EQ(kit.SavedWindows(), Kit::kMaxSavedWindows);
 }
 
+// The F1 window is made from the list's table: a row added to it is listed and works, before
+// the typed name that a character opens otherwise.
+TEST_F(FilePickerTest, ARowAddedToTheKeyTableIsListedInTheHelpAndWorks) {
+  for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) dir.WriteFile(name, "x");
+  const PickFileOptions options = AnyOptions();
+  KeyTable<FileListCommand> keys = FileListKeys(options);
+  keys.insert(keys.begin(), {{CharKey('j')}, FileListCommand::kDown, "j", "down, for the test"});
+  term.Add({F(1), Key{'q', 0}, Key{'j', 0}, Key{'j', 0}, kEnter});
+  const PickedFile chosen = PickFile(kit, options, dir.path(), "*.*", std::nullopt, keys);
+  EXPECT_EQ(chosen.path, dir.PathOf("B.TXT"));  // ".." is the first entry
+  ASSERT_EQ(seen.size(), 5u);
+  int row = 0;
+  for (int y = 1; y <= 25; ++y)
+    if (FindOnRow(seen[1], y, "down, for the test") != 0) row = y;
+  ASSERT_NE(row, 0) << ScreenDump(seen[1]);
+  // The first line, then the arrows' line; the key in the keys' column.
+  EXPECT_NE(FindOnRow(seen[1], row + 1, "move the bar"), 0) << ScreenDump(seen[1]);
+  EXPECT_EQ(FindOnRow(seen[1], row, "j"), FindOnRow(seen[1], row + 1, "Up Down"));
+  // Without the row, j opens the typed name.
+  term.Add({Key{'j', 0}, kEsc, kEsc});
+  seen.clear();
+  EXPECT_EQ(Pick(options, {}), "");
+  EXPECT_NE(FindOnRow(seen[1], kAnyY1 + kAnyRows / 2, std::string(kEnterFilenamePrompt)), 0)
+      << ScreenDump(seen[1]);
+}
+
 TEST_F(FilePickerTest, TwoThousandFilesScrollWithTheBar) {
   for (int i = 0; i < 2000; ++i) {
     char name[16];

@@ -725,6 +725,43 @@ TEST(TextViewerTest, F1ShowsEveryKeyAndAnyKeyTakesItAway) {
   }
 }
 
+// The key help row and the F1 window are made from the viewer's table: a row added to it is
+// named in both and works, and a letter's row is not pressed by the extended key whose scan
+// code has the letter's number (K is 75, Left's scan code).
+TEST(TextViewerTest, ARowAddedToTheKeyTableIsNamedInBothHelpsAndWorks) {
+  for (const bool board : {false, true}) {
+    SCOPED_TRACE(board ? "a board" : "not a board");
+    TempDir dir;
+    Session session(dir.WriteFile("BAR.TXT", NumberedFile(30)),
+                    {testing::F(1), Key{'x', 0}, testing::kLeft, Key{'K', 0}, Key{'K', 0}});
+    ui::KeyTable<ViewerCommand> keys = ViewerKeys(board);
+    keys.insert(
+        keys.begin() + 2,
+        {{CharKey('K')}, ViewerCommand::kLineDown, "K", "one line down, for the test", "K"});
+    session.app.keys = keys;
+    std::function<void()> add;
+    if (board) add = [] {};
+    const Screen atEsc = session.ViewToEsc(add);
+    ASSERT_EQ(session.screens.size(), 6u);
+    const std::string help = board ? "< \x18, \x19, K, PgUp, PgDn, <E>dit, <A>dd, ESC >"
+                                   : "< \x18, \x19, K, PgUp, PgDn, <E>dit, ESC >";
+    EXPECT_EQ(TrimRight(RowText(session.screens[0], 25)),
+              std::string(static_cast<std::size_t>(40 - help.size() / 2 - 1), ' ') + help);
+    const Screen& window = session.screens[1];
+    int row = 0;
+    for (int y = 1; y <= 25; ++y)
+      if (FindOnRow(window, y, "one line down, for the test") != 0) row = y;
+    ASSERT_NE(row, 0) << ScreenDump(window);
+    // Its line comes after the arrows' and before the page keys'.
+    EXPECT_NE(FindOnRow(window, row - 1, "one line up or down"), 0) << ScreenDump(window);
+    EXPECT_NE(FindOnRow(window, row + 1, "one page up or down"), 0) << ScreenDump(window);
+    EXPECT_EQ(FindOnRow(window, row, "K"), FindOnRow(window, row - 1, "\x18 \x19"));
+    // Left does nothing; each K is one line down.
+    EXPECT_EQ(WindowRows(session.screens[3]), ExpectedRows(30, 1));
+    EXPECT_EQ(WindowRows(atEsc), ExpectedRows(30, 3)) << ScreenDump(atEsc);
+  }
+}
+
 // --- Following the file -----------------------------------------------------------------
 
 // Rows 2-23 with `lines` shown from line `first`, as the viewer draws a page.
