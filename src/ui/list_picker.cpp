@@ -208,7 +208,9 @@ class Picker {
   }
 
   Kit& kit_;
-  const ListOptions& s_;
+  // Taken as they stand at the call: a hook that changes the caller's options changes nothing
+  // for this list.
+  const ListOptions s_;
   const std::vector<std::string>& items_;
   int itemLength_;
   int count_;

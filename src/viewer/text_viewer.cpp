@@ -433,7 +433,7 @@ class Viewer {
 
 Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
                ViewerMemory& memory, const std::function<void()>& addAction,
-               const ui::KeyTable<ViewerCommand>& keys, StartAt at) {
+               const ui::KeyTable<ViewerCommand>& table, StartAt at) {
   ui::Console& console = kit.console;
   console.ClearWindow();
   console.SetBackground(ui::Bg(ui::Role::kCleared));
@@ -443,7 +443,7 @@ Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
   // put a directory in its place. A pipe or a device is no file to show either.
   if (host::KindOf(file) != host::FileKind::kRegular) return {Outcome::kMissing};
 
-  Viewer viewer(kit, file, memory, keys);
+  Viewer viewer(kit, file, memory, table);
   // A read error here ends the program: the file was just found to exist. One that has gone
   // or turned into something else meanwhile is missing.
   try {
@@ -455,7 +455,7 @@ Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
   viewer.Show(at);
 
   return viewer.Run([&](Key key) -> std::optional<Result> {
-    const ui::KeyRow<ViewerCommand>* row = ui::FindKey(keys, key);
+    const ui::KeyRow<ViewerCommand>* row = ui::FindKey(table, key);
     if (row == nullptr) return std::nullopt;
     switch (row->command) {
       case ViewerCommand::kLineUp:
@@ -538,10 +538,10 @@ void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPa
 
 void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
                   ViewerMemory& memory, const std::function<void()>& addAction,
-                  const ui::KeyTable<ViewerCommand>& keys) {
+                  const ui::KeyTable<ViewerCommand>& table) {
   Result result{Outcome::kStartOver};
   do {
-    result = RunOnce(kit, file, editorPath, memory, addAction, keys, result.at);
+    result = RunOnce(kit, file, editorPath, memory, addAction, table, result.at);
   } while (result.outcome == Outcome::kStartOver);
   if (result.outcome == Outcome::kMissing) return;
   ui::Console& console = kit.console;

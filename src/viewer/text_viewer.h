@@ -50,6 +50,6 @@ ui::KeyTable<ViewerCommand> ViewerKeys(bool board);
 // The same viewer with its keys given.
 void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
                   ViewerMemory& memory, const std::function<void()>& addAction,
-                  const ui::KeyTable<ViewerCommand>& keys);
+                  const ui::KeyTable<ViewerCommand>& table);
 
 }  // namespace inkpeek::viewer
