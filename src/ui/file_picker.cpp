@@ -124,7 +124,9 @@ class Picker {
       saved_ = kit_.screen;
       saved_->scrollHints.clear();
       kit_.HideCursor();
-      picked.path = Loop(picked.code);
+      const Ended ended = Loop();
+      picked.code = ended.code;
+      picked.path = ended.path;
       Finish();
       picked.place = Place(picked);
       return picked;
@@ -518,16 +520,16 @@ class Picker {
     return result;
   }
 
-  std::string Leave(PickFileCode& code) {
-    code = PickFileCode::kLeft;
-    return {};
-  }
+  // How the list's keys ended it, and the path chosen.
+  struct Ended {
+    PickFileCode code;
+    std::string path;
+  };
 
   // The full path of a file of the list: as long as the host allows, never cut.
-  std::string Chosen(std::string_view name, PickFileCode& code) {
-    code = PickFileCode::kChosen;
+  Ended Chosen(std::string_view name) {
     chosen_ = name;
-    return JoinPath(dir_, name);
+    return {PickFileCode::kChosen, JoinPath(dir_, name)};
   }
 
   void SetSort(FileSort sort) {
@@ -535,7 +537,7 @@ class Picker {
     Sort();
   }
 
-  std::string Loop(PickFileCode& code) {
+  Ended Loop() {
     for (;;) {
       DrawAll();
       const Key k = kit_.ReadKey();
@@ -555,7 +557,7 @@ class Picker {
         case FileListCommand::kChoose: {
           if (count() == 0) break;
           const Item& it = ItemAt(bar_);
-          if (!it.entry.isDir) return Chosen(it.entry.name, code);
+          if (!it.entry.isDir) return Chosen(it.entry.name);
           if (opts_.directories) ChangeInto(it);
           break;
         }
@@ -591,10 +593,10 @@ class Picker {
           GoUp();
           break;
         case FileListCommand::kTypeName:
-          if (std::optional<std::string> path = TypedName(k.ch, code)) return *path;
+          if (std::optional<Ended> ended = TypedName(k.ch)) return *ended;
           break;
         case FileListCommand::kLeave:
-          return Leave(code);
+          return {PickFileCode::kLeft, {}};
         case FileListCommand::kHelp:
           ShowHelp();
           break;
@@ -605,7 +607,7 @@ class Picker {
   // A name typed from `first` on: a file (or a name of nothing, which the viewer finds
   // missing) is chosen; a directory is entered; a pipe or a device is no file to show; a mask
   // lists the directory through it.
-  std::optional<std::string> TypedName(std::uint8_t first, PickFileCode& code) {
+  std::optional<Ended> TypedName(std::uint8_t first) {
     const auto typed = ReadEntry(first);
     if (!typed) return std::nullopt;
     if (typed->find_first_of("*?") == std::string::npos) {
@@ -618,16 +620,12 @@ class Picker {
           kit_.terminal().Bell();
           return std::nullopt;
         default:
-          code = PickFileCode::kChosen;
           chosen_ = *typed;
-          return target;
+          return Ended{PickFileCode::kChosen, target};
       }
     }
     mask_ = *typed;
-    if (!Load(dir_)) {
-      code = PickFileCode::kIoError;
-      return std::string();
-    }
+    if (!Load(dir_)) return Ended{PickFileCode::kIoError, {}};
     return std::nullopt;
   }
 
