@@ -116,9 +116,10 @@ constexpr int AltScan(char32_t ch) {
 }
 
 namespace keys {
-// Alt with a letter, digit, '-' or '='.
+// Alt with a letter, digit, '-' or '='; no key (0, 0) for any other character.
 constexpr Key Alt(char ch) {
-  return ExtendedKey(static_cast<std::uint8_t>(AltScan(static_cast<unsigned char>(ch))));
+  const int scan = AltScan(static_cast<unsigned char>(ch));
+  return scan < 0 ? Key{} : ExtendedKey(static_cast<std::uint8_t>(scan));
 }
 }  // namespace keys
 

@@ -5,11 +5,6 @@
 
 namespace inkpeek::testing {
 
-Key Alt(char letter) {
-  const int scan = AltScan(static_cast<unsigned char>(letter));
-  return scan < 0 ? Key{0, 0} : ExtendedKey(static_cast<std::uint8_t>(scan));
-}
-
 std::vector<Key> Keys(std::string_view text) {
   std::vector<Key> out;
   for (char c : text) out.push_back(Key{static_cast<std::uint8_t>(c), 0});

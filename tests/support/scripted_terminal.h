@@ -18,25 +18,23 @@ namespace inkpeek::testing {
 
 using inkpeek::Key;
 
-// Keys of the DOS keyboard.
-inline constexpr Key kEnter{kCharEnter, 0};
-inline constexpr Key kEsc{kCharEsc, 0};
-inline constexpr Key kBackspace{kCharBackspace, 0};
-inline constexpr Key kTab{kCharTab, 0};
-inline constexpr Key kUp = ExtendedKey(Scan::kUp);
-inline constexpr Key kDown = ExtendedKey(Scan::kDown);
-inline constexpr Key kLeft = ExtendedKey(Scan::kLeft);
-inline constexpr Key kRight = ExtendedKey(Scan::kRight);
-inline constexpr Key kHome = ExtendedKey(Scan::kHome);
-inline constexpr Key kEnd = ExtendedKey(Scan::kEnd);
-inline constexpr Key kPgUp = ExtendedKey(Scan::kPgUp);
-inline constexpr Key kPgDn = ExtendedKey(Scan::kPgDn);
-inline constexpr Key kIns = ExtendedKey(Scan::kIns);
-inline constexpr Key kDel = ExtendedKey(Scan::kDel);
-inline constexpr Key F(int n) {
-  return ExtendedKey(Scan::F(n));
-}  // F1-F10
-Key Alt(char letter);  // Alt-letter with its PC scan code
+// Keys of the DOS keyboard, by the program's own names.
+using keys::Alt;  // Alt-letter with its PC scan code
+using keys::F;    // F1-F10
+using keys::kBackspace;
+using keys::kDel;
+using keys::kDown;
+using keys::kEnd;
+using keys::kEnter;
+using keys::kEsc;
+using keys::kHome;
+using keys::kIns;
+using keys::kLeft;
+using keys::kPgDn;
+using keys::kPgUp;
+using keys::kRight;
+using keys::kTab;
+using keys::kUp;
 
 // Each byte of `text` as an ordinary key.
 std::vector<Key> Keys(std::string_view text);
