@@ -1,8 +1,7 @@
 #pragma once
 // A screen's keys as one table: each row the keys that press it, what it does and how the
 // help names it. The screen's loop looks a key up here, and its key help row and its F1 window
-// are made from the same rows, so a key cannot work without being listed or be listed without
-// working.
+// are made from the same rows, so what the help says and what the keys do cannot drift apart.
 #include <string>
 #include <string_view>
 #include <utility>
