@@ -173,9 +173,9 @@ TEST_P(SignalInScreenTest, TerminalRestoredAndNoTemporaryFileLeft) {
 INSTANTIATE_TEST_SUITE_P(EveryScreen, SignalInScreenTest,
                          ::testing::Combine(::testing::Range(0, 8),
                                             ::testing::Values(SIGTERM, SIGHUP)),
-                         [](const auto& info) {
-                           return std::string(Screens()[std::get<0>(info.param)].name) +
-                                  (std::get<1>(info.param) == SIGTERM ? "_SIGTERM" : "_SIGHUP");
+                         [](const auto& test) {
+                           return std::string(Screens()[std::get<0>(test.param)].name) +
+                                  (std::get<1>(test.param) == SIGTERM ? "_SIGTERM" : "_SIGHUP");
                          });
 
 // ---- A full disk during a post ----

@@ -755,9 +755,9 @@ TEST_P(ScreenWriterTest, TerminalShowsEveryScreen) {
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, ScreenWriterTest,
                          ::testing::Combine(::testing::ValuesIn(kTerms),
                                             ::testing::Values(Size{80, 25}, Size{100, 30})),
-                         [](const ::testing::TestParamInfo<std::tuple<TermCase, Size>>& info) {
-                           const Size size = std::get<1>(info.param);
-                           return std::string(std::get<0>(info.param).name) + "_" +
+                         [](const ::testing::TestParamInfo<std::tuple<TermCase, Size>>& test) {
+                           const Size size = std::get<1>(test.param);
+                           return std::string(std::get<0>(test.param).name) + "_" +
                                   std::to_string(size.cols) + "x" + std::to_string(size.rows);
                          });
 

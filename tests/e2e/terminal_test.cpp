@@ -132,8 +132,8 @@ TEST_P(TerminalLookTest, ScreenAtTopLeftRestBlack) {
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalLookTest,
                          ::testing::Values(LookCase{"xterm-256color", 100, 30},
                                            LookCase{"xterm", 90, 28}),
-                         [](const auto& info) {
-                           std::string name = info.param.term;
+                         [](const auto& test) {
+                           std::string name = test.param.term;
                            std::erase(name, '-');
                            return name;
                          });
@@ -422,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(Pauses, PauseRedrawTest,
                                            PauseCase{"StartStoppedAndContinued", false, true},
                                            PauseCase{"ClosingResized", true, false},
                                            PauseCase{"ClosingStoppedAndContinued", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A stop sent from outside (kill -TSTP) hands the terminal back before the program stops and
 // takes it again after. Here the program leads a session of its own, where the system does not

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Concat({Numbered("t", 40, 3), {"  `2Aragorn", "  `0m"}})},
         BoardCase{"LongGardenKeeps39", CrLfText(Numbered("g", 40)), true, "`2Aragorn", "m",
                   Concat({Numbered("g", 40, 2), {GardenLine("`2Aragorn" + Blanks(13), "m")}})}),
-    [](const ::testing::TestParamInfo<BoardCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BoardCase>& test) { return std::string(test.param.name); });
 
 // ---- Posting through the screens ----
 

@@ -235,8 +235,8 @@ TEST_P(BoardRaceTest, NothingTheGameWroteIsLost) {
 INSTANTIATE_TEST_SUITE_P(Ways, BoardRaceTest,
                          ::testing::Values(GameWay::kAppendPerLine, GameWay::kTruncateInPlace,
                                            GameWay::kTempAndRename, GameWay::kRewriteLoop),
-                         [](const ::testing::TestParamInfo<GameWay>& info) {
-                           switch (info.param) {
+                         [](const ::testing::TestParamInfo<GameWay>& test) {
+                           switch (test.param) {
                              case GameWay::kAppendPerLine:
                                return std::string("AppendPerLine");
                              case GameWay::kTruncateInPlace:

@@ -309,8 +309,8 @@ TEST_F(BrowseTest, NobodyToListReturnsAtOnce) {
     testing::SessionStage fresh(noKeys);
     fresh.CurrentGameDir = game.path();
     // No key is scripted: a list, a viewer or a message would end the test with InputEnded.
-    viewer::ViewerMemory memory;
-    EXPECT_NO_THROW(BrowseMailByPlayer(fresh.kit, fresh, true, memory)) << c.name;
+    viewer::ViewerMemory freshMemory;
+    EXPECT_NO_THROW(BrowseMailByPlayer(fresh.kit, fresh, true, freshMemory)) << c.name;
     EXPECT_EQ(noKeys.presents, 0) << c.name;
   }
 }

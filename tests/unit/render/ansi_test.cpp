@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         // on its own.
         SequenceCase{"CarriageReturnAbandons", Esc("[44\r") + Esc("[32m"), 0x02, 10, 5},
         SequenceCase{"CarriageReturnOutsideASequence", "\r", 0x07, 1, 5}),
-    [](const ::testing::TestParamInfo<SequenceCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SequenceCase>& test) { return test.param.name; });
 
 TEST_F(AnsiTest, ASequenceContinuesInTheNextText) {
   Write(Esc("[1;3"));

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Texts are at most 255 characters: the code that begins at 255 is cut
         // down to its backtick.
         StripCase{"CutTo255", std::string(254, 'a') + "`4zz", std::string(254, 'a'), 1}),
-    [](const ::testing::TestParamInfo<StripCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StripCase>& test) { return test.param.name; });
 
 // One cell as written: the character and its attribute.
 struct Shown {
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{'a', 0x9E}, {'b', 0x1A}, {'c', 0x1D}},
                      0x1D},
         ColouredCase{"EmptyTextChangesNothing", 0x8C, "", {}, 0x8C}),
-    [](const ::testing::TestParamInfo<ColouredCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ColouredCase>& test) { return test.param.name; });
 
 TEST(WriteColoured, GoesThroughTheConsoleStreamWrappingInTheWindow) {
   ScriptedTerminal term;

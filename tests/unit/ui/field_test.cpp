@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EscKeepsValue", 10, "keep", Join({Keys("xyz"), {kEsc}}), false, "keep"},
         EditCase{"EscAfterAltDKeepsValue", 10, "keep", {Alt('d'), kEsc}, false, "keep"},
         EditCase{"EnterOnUntouchedValue", 10, "same", {kEnter}, true, "same"}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EditCase>& test) { return std::string(test.param.name); });
 
 // Cells of row y from x, as text.
 std::string Cells(const Screen& s, int x, int y, int count) {

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"PgUpTwiceFromTheEnd", 40, {kEnd, kPgUp, kPgUp, kUp}, 9, 1},
                       MoveCase{"UpScrollsTheWindowBack", 40, Then({kEnd, kPgUp}, 15, kUp), 10, 10},
                       MoveCase{"UnknownKeysDoNothing", 5, {kDown, F(5), testing::kTab}, 2, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ListPickerTest, LetterGoesToTheNextItemWithThatFirstCapital) {
   // First capitals: none, B, A, C, none, A.
