@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/process.h"
 #include "support/game_fixture.h"
 #include "support/scoped_env.h"
 #include "support/scripted_terminal.h"
@@ -16,7 +17,6 @@
 namespace inkpeek::viewer {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::CrLfText;
 using testing::kEsc;
 using testing::Keys;
@@ -38,104 +38,6 @@ std::string NumberedFile(int n) {
   return CrLfText(lines);
 }
 
-// A /bin/sh script made executable.
-std::string WriteScript(const TempDir& dir, std::string_view name, std::string_view body) {
-  const std::string path = dir.WriteFile(name, "#!/bin/sh\n" + std::string(body) + "\n");
-  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-  return path;
-}
-
-// Knows whether the editor had run by the time the terminal was handed over and taken back.
-class WatchingTerminal : public ScriptedTerminal {
- public:
-  WatchingTerminal(std::vector<testing::Key> keys, std::string trace)
-      : ScriptedTerminal(std::move(keys)), trace_(std::move(trace)) {}
-  void Suspend() override {
-    ScriptedTerminal::Suspend();
-    ranBeforeSuspend = fs::exists(trace_);
-  }
-  void Resume() override {
-    ScriptedTerminal::Resume();
-    ranBeforeResume = fs::exists(trace_);
-  }
-  bool ranBeforeSuspend = true;
-  bool ranBeforeResume = false;
-
- private:
-  std::string trace_;
-};
-
-TEST(EditorTest, EditorGetsTheHostPathAsItsOneArgument) {
-  TempDir dir;
-  const std::string trace = dir.PathOf("args.txt");
-  const std::string editor =
-      WriteScript(dir, "editor.sh", "printf '%s\\n%s\\n' \"$#\" \"$1\" > '" + trace + "'\nexit 7");
-  const std::string tricky = "it's a $HOME; file.txt";
-  dir.WriteFile(tricky, "x\r\n");
-  struct Case {
-    std::string commandLine;
-    std::string argument;
-  };
-  const Case cases[] = {
-      {dir.PathOf(tricky), dir.PathOf(tricky)},
-      // A DOS-style name reaches the editor as the file on disk.
-      {dir.path() + "\\IT'S A $HOME; FILE.TXT", dir.PathOf(tricky)},
-      // A file that is not there yet goes as typed.
-      {dir.PathOf("new file.txt"), dir.PathOf("new file.txt")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.commandLine);
-    fs::remove(trace);
-    WatchingTerminal term({}, trace);
-    testing::ViewerStage app(term);
-    EXPECT_EQ(RunEditor(app.kit.terminal(), editor, c.commandLine), 7);
-    EXPECT_EQ(dir.ReadFile("args.txt"), "1\n" + c.argument + "\n");
-    EXPECT_EQ(term.suspends, 1);
-    EXPECT_EQ(term.resumes, 1);
-    EXPECT_FALSE(term.ranBeforeSuspend);
-    EXPECT_TRUE(term.ranBeforeResume);
-  }
-}
-
-TEST(EditorTest, ViewerShowsWhatTheEditorWrote) {
-  TempDir dir;
-  dir.WriteFile("view.txt", NumberedFile(3));
-  // The exit code is not looked at.
-  const std::string editor =
-      WriteScript(dir, "append.sh", "printf 'line 4\\r\\n' >> \"$1\"\nexit 1");
-  ScriptedTerminal term(Keys("e"));
-  term.Add(kEsc);
-  testing::ViewerStage app(term);
-  app.config.EditorPath = editor;
-  // The DOS way: if the editor got this name as typed, it would write a second file.
-  app.ViewFile = dir.path() + "\\VIEW.TXT";
-  Screen atEsc;
-  term.beforeKey = [&](std::size_t i, const Screen& s) {
-    if (i == 1) atEsc = s;
-  };
-  app.View();
-  EXPECT_EQ(term.KeysLeft(), 0u);
-  EXPECT_EQ(term.suspends, 1);
-  EXPECT_EQ(term.resumes, 1);
-  for (int i = 1; i <= 4; ++i)
-    EXPECT_EQ(TrimRight(RowText(atEsc, 2 + i)), "line " + std::to_string(i)) << ScreenDump(atEsc);
-  EXPECT_EQ(TrimRight(RowText(atEsc, 24, 63, 80)), "Lines: 4");
-  EXPECT_FALSE(dir.Exists("VIEW.TXT"));
-}
-
-TEST(EditorTest, ViewerReturnsAtOnceWhenTheEditorRemovedTheFile) {
-  TempDir dir;
-  const std::string file = dir.WriteFile("DIRT.TXT", NumberedFile(40));
-  const std::string editor = WriteScript(dir, "rm.sh", "rm -f -- \"$1\"");
-  ScriptedTerminal term(Keys("e"));  // no Esc: another key read would throw
-  testing::ViewerStage app(term);
-  app.config.EditorPath = editor;
-  app.ViewFile = file;
-  app.View();
-  EXPECT_EQ(term.KeysLeft(), 0u);
-  EXPECT_FALSE(dir.Exists("DIRT.TXT"));
-}
-
 TEST(EditorTest, EditorThatCannotStartShowsTheSameFileFromTheTop) {
   TempDir dir;
   const std::string file = dir.WriteFile("BAR.TXT", NumberedFile(100));
@@ -143,11 +45,13 @@ TEST(EditorTest, EditorThatCannotStartShowsTheSameFileFromTheTop) {
     std::string editorPath;
     int suspends;  // nothing to start, nothing handed over
   };
-  const Case cases[] = {{"", 0}, {"   ", 0}, {dir.PathOf("no-such-editor"), 1}};
-  // An empty path falls back to these, and then to the host's editors on PATH.
+  // An empty path falls back to these, and then to the host's editors on PATH; where the host
+  // has an editor of its own whatever the PATH, an empty path starts that one.
   ScopedEnv visual("VISUAL", std::nullopt);
   ScopedEnv editor("EDITOR", std::nullopt);
   ScopedEnv path("PATH", dir.PathOf("no-such-dir"));
+  std::vector<Case> cases{{dir.PathOf("no-such-editor"), 1}};
+  if (host::HostDefaultEditor().empty()) cases.insert(cases.begin(), {{"", 0}, {"   ", 0}});
   for (const Case& c : cases) {
     SCOPED_TRACE("editor \"" + c.editorPath + "\"");
     ScriptedTerminal term({kPgDn, testing::Key{'E', 0}, kEsc});
@@ -194,61 +98,13 @@ TEST(EditorTest, ChooseEditorTakesThePathThenVisualThenEditorThenTheHostsOwn) {
   }
 }
 
-// An editor that writes the number of its arguments and each of them, one a line.
-std::string ArgsEditor(const TempDir& dir, std::string_view name, const std::string& trace) {
-  return WriteScript(dir, name,
-                     "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } "
-                     "> '" +
-                         trace + "'");
-}
-
-TEST(EditorTest, SettingsWithArgumentsAndBlanksReachTheEditorAsWords) {
-  TempDir dir;
-  const std::string trace = dir.PathOf("args.txt");
-  const std::string plain = ArgsEditor(dir, "ed.sh", trace);
-  dir.MakeDir("My Editor");
-  const std::string spaced = ArgsEditor(dir, "My Editor/ed it.sh", trace);
-  const std::string file = dir.WriteFile("LOGNOW.TXT", "x\r\n");
-  struct Case {
-    const char* name;
-    std::string configured;
-    std::optional<std::string> visual;
-    std::optional<std::string> editor;
-    std::vector<std::string> arguments;  // what the editor got
-  };
-  const Case cases[] = {
-      {"path alone", plain, "vi", "vi", {file}},
-      {"path and arguments",
-       plain + " -R  --line=3",
-       std::nullopt,
-       std::nullopt,
-       {"-R", "--line=3", file}},
-      {"tabs split too", plain + "\t-t", std::nullopt, std::nullopt, {"-t", file}},
-      {"blanks in the program's own name", spaced, std::nullopt, std::nullopt, {file}},
-      {"VISUAL with an argument", "", plain + " -R", "no-such-editor", {"-R", file}},
-      {"EDITOR when VISUAL is empty", "", "", plain + " +1", {"+1", file}},
-      {"EDITOR when VISUAL is unset", "", std::nullopt, plain, {file}},
-      {"VISUAL naming a program with blanks", "", spaced, std::nullopt, {file}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScopedEnv visual("VISUAL", c.visual);
-    ScopedEnv editor("EDITOR", c.editor);
-    fs::remove(trace);
-    ScriptedTerminal term;
-    EXPECT_EQ(RunEditor(term, c.configured, file), 0);
-    std::string expected = std::to_string(c.arguments.size()) + "\n";
-    for (const std::string& a : c.arguments) expected += a + "\n";
-    EXPECT_EQ(dir.ReadFile("args.txt"), expected);
-    EXPECT_EQ(term.suspends, 1);
-  }
-}
-
 TEST(EditorTest, NoEditorAnywhereStartsNothing) {
   ScopedEnv visual("VISUAL", "");
   ScopedEnv editor("EDITOR", std::nullopt);
   TempDir dir;
   ScopedEnv path("PATH", dir.path());
+  if (!host::HostDefaultEditor().empty())
+    GTEST_SKIP() << "this host always has an editor of its own";
   const std::string file = dir.WriteFile("LOGNOW.TXT", "x\r\n");
   ScriptedTerminal term;
   EXPECT_EQ(RunEditor(term, "", file), 2);

@@ -1,7 +1,6 @@
 #include "viewer/file_choosers.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
+#include "support/special_files.h"
 #include "support/viewer_stage.h"
 
 namespace inkpeek::viewer {
@@ -274,8 +274,12 @@ TEST_F(ChooserTest, TypedNamesGoToTheViewer) {
 // goes there and the sysop leaves it with Esc, back at the main menu.
 TEST_F(ChooserTest, TypedDirectoriesAndPipesKeepTheSysopInTheList) {
   game.WriteFile("NEWS/INNER.TXT", "inner");
-  ASSERT_EQ(mkfifo(Path("PIPE.TXT").c_str(), 0600), 0);
-  for (const std::string typed : {".", "..", "NEWS", "NEWS\\", "/", "PIPE.TXT"}) {
+  std::vector<std::string> typedNames{".", "..", "NEWS", "NEWS\\", "/"};
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    typedNames.push_back("SPECIAL" + std::to_string(typedNames.size()) + ".TXT");
+    ASSERT_TRUE(special.make(Path(typedNames.back()))) << special.what;
+  }
+  for (const std::string& typed : typedNames) {
     SCOPED_TRACE(typed);
     seen.clear();
     std::vector<Key> keys = Keys(typed);

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include "support/game_fixture.h"
 #include "support/scoped_env.h"
 #include "support/scripted_terminal.h"
+#include "support/special_files.h"
 #include "support/viewer_stage.h"
 
 namespace inkpeek::viewer {
@@ -464,9 +463,12 @@ TEST(TextViewerTest, BarsHaveTheirColoursAndEscLeavesABlackScreen) {
 TEST(TextViewerTest, NoFileToShowReturnsAtOnceOnACleanScreen) {
   TempDir dir;
   dir.MakeDir("BOARDS");
-  ASSERT_EQ(mkfifo(dir.PathOf("PIPE.TXT").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", dir.PathOf("ZERO.TXT"));
-  for (const char* name : {"NOSUCH.TXT", "BOARDS", "BOARDS/", "PIPE.TXT", "ZERO.TXT"}) {
+  std::vector<std::string> names{"NOSUCH.TXT", "BOARDS", "BOARDS/"};
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    names.push_back("SPECIAL" + std::to_string(names.size()) + ".TXT");
+    ASSERT_TRUE(special.make(dir.PathOf(names.back()))) << special.what;
+  }
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     ScriptedTerminal term;  // no keys: a key read would throw
     testing::ViewerStage app(term);
@@ -500,10 +502,8 @@ TEST(TextViewerTest, ABoardGoneAfterAddEndsTheViewer) {
 
 TEST(TextViewerTest, ReadErrorOnAFileThatIsThereEndsTheProgram) {
   TempDir dir;
-  // Memory at address 0 is never mapped: reading the link gives an I/O error.
-  std::filesystem::create_symlink("/proc/self/mem", dir.PathOf("MEM.TXT"));
-  if (host::KindOf(dir.PathOf("MEM.TXT")) != host::FileKind::kRegular)
-    GTEST_SKIP() << "no /proc/self/mem here";
+  const std::string why = testing::MakeFileThatFailsToRead(dir.PathOf("MEM.TXT"));
+  if (!why.empty()) GTEST_SKIP() << why;
   Session session(dir.PathOf("MEM.TXT"), {});
   try {
     session.app.View();

@@ -1,0 +1,15 @@
+#include "support/special_files.h"
+
+namespace inkpeek::testing {
+
+// A Windows program makes no pipe or device under a name of its own choosing in a directory.
+const std::vector<SpecialFile>& SpecialFiles() {
+  static const std::vector<SpecialFile> none;
+  return none;
+}
+
+std::string MakeFileThatFailsToRead(const std::string&) {
+  return "Windows has no file a test can make whose reading fails";
+}
+
+}  // namespace inkpeek::testing
