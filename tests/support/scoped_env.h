@@ -6,24 +6,18 @@
 
 namespace inkpeek::testing {
 
+// Sets the variable, or removes it when `value` is unset, as this host does (Windows has no
+// empty variable: an empty value removes it there, which the program reads the same way).
+void SetEnvironment(const std::string& name, const std::optional<std::string>& value);
+
 class ScopedEnv {
  public:
   // `value` unset: the variable is removed for the time of the test.
   ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
     if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    if (value) {
-      setenv(name_.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
+    SetEnvironment(name_, value);
   }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
+  ~ScopedEnv() { SetEnvironment(name_, old_); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
