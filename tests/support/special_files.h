@@ -16,6 +16,9 @@ struct SpecialFile {
 // Empty where the host gives a test none to make.
 const std::vector<SpecialFile>& SpecialFiles();
 
+// Devices the system has under names of their own, as a sysop could name them.
+const std::vector<std::string>& DevicePaths();
+
 // Makes at `path` a name that is a regular file to look at but whose reading fails with an I/O
 // error. Returns "" when it did; otherwise why this host cannot, for the test's skip.
 std::string MakeFileThatFailsToRead(const std::string& path);

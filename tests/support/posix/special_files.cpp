@@ -27,6 +27,11 @@ const std::vector<SpecialFile>& SpecialFiles() {
   return files;
 }
 
+const std::vector<std::string>& DevicePaths() {
+  static const std::vector<std::string> devices{"/dev/zero", "/dev/null"};
+  return devices;
+}
+
 std::string MakeFileThatFailsToRead(const std::string& path) {
   // Memory at address 0 is never mapped: reading the link gives an I/O error.
   std::error_code ec;

@@ -8,6 +8,12 @@ const std::vector<SpecialFile>& SpecialFiles() {
   return none;
 }
 
+// Windows' devices (NUL, CON) are names in every directory rather than paths of their own.
+const std::vector<std::string>& DevicePaths() {
+  static const std::vector<std::string> none;
+  return none;
+}
+
 std::string MakeFileThatFailsToRead(const std::string&) {
   return "Windows has no file a test can make whose reading fails";
 }

@@ -1,7 +1,6 @@
 #include "ui/file_picker.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "host/files.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
+#include "support/special_files.h"
 
 namespace inkpeek::ui {
 namespace {
@@ -300,8 +300,6 @@ TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
   dir.WriteFile("GAME/A.TXT", "a");
   dir.WriteFile("GAME/NEWS/INNER.TXT", "i");
   dir.MakeDir("OTHER");
-  ASSERT_EQ(mkfifo((game + "/PIPE").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", game + "/ZERO");
   using Names = std::vector<std::string>;
   const Names gameNames{"..", "NEWS", "A.TXT"};
   struct Case {
@@ -311,7 +309,7 @@ TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
     std::string top;  // in the top frame
     int bells;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {".", gameNames, kAnyY1 + 1, game, 0},
       {"..", {"..", "GAME", "OTHER"}, kAnyY1 + 2, dir.path(), 0},
       {"NEWS", {"..", "INNER.TXT"}, 0, game + "/NEWS", 0},
@@ -320,9 +318,12 @@ TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
       {"NEWS\\..", gameNames, kAnyY1 + 2, game, 0},
       {"../OTHER", {".."}, 0, dir.path() + "/OTHER", 0},
       {"/", {}, 0, " / ", 0},
-      {"PIPE", gameNames, 0, game, 1},
-      {"ZERO", gameNames, 0, game, 1},
   };
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    const std::string name = "SPECIAL" + std::to_string(cases.size());
+    ASSERT_TRUE(special.make(game + "/" + name)) << special.what;
+    cases.push_back({name, gameNames, 0, game, 1});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     seen.clear();

@@ -1,7 +1,6 @@
 #include "game/roster.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/session_stage.h"
+#include "support/special_files.h"
 
 namespace inkpeek::game {
 namespace {
@@ -250,8 +250,13 @@ TEST_F(BrowseTest, NoMailOrAnEmptyMailGivesTheMessageBox) {
 TEST_F(BrowseTest, AMailNameThatIsNoFileIsNoMail) {
   WritePlayers({{"Grimwald", "a"}, {"Tessaly", "b"}, {"Ormond", "c"}});
   dir.MakeDir("MAIL0.DAT");
-  ASSERT_EQ(mkfifo(MailPath(1).c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", MailPath(2));
+  // A pipe and a device where the host can make them; else those mail files are missing.
+  int mail = 1;
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    if (mail <= 2) {
+      ASSERT_TRUE(special.make(MailPath(mail++))) << special.what;
+    }
+  }
   Browse({kEnter, Key{'x', 0}, kDown, kEnter, Key{'x', 0}, kDown, kEnter, Key{'x', 0}, F(3)});
   ASSERT_EQ(screens.size(), 9u);
   for (std::size_t at : {std::size_t{1}, std::size_t{4}, std::size_t{7}}) {
@@ -291,15 +296,17 @@ TEST_F(BrowseTest, NobodyToListReturnsAtOnce) {
     // Puts something that is no file at PLAYER.DAT instead.
     std::function<void(const std::string&)> noFile;
   };
-  const std::vector<Case> cases{
+  std::vector<Case> cases{
       {"missing", std::nullopt, {}},
       {"empty", std::string(), {}},
       {"all X", MakePlayerDat({{"X", "a"}, {"`4X", "b"}}), {}},
       {"one partial record", std::string(100, 'A'), {}},
       {"a directory", std::nullopt, [](const std::string& p) { fs::create_directory(p); }},
-      {"a pipe", std::nullopt, [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-      {"a device", std::nullopt, [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
   };
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    cases.push_back({special.what, std::nullopt,
+                     [make = special.make](const std::string& p) { ASSERT_TRUE(make(p)); }});
+  }
   for (const Case& c : cases) {
     TempDir game;
     if (c.playerDat) game.WriteFile("PLAYER.DAT", *c.playerDat);
@@ -316,10 +323,8 @@ TEST_F(BrowseTest, NobodyToListReturnsAtOnce) {
 }
 
 TEST_F(BrowseTest, AnUnreadablePlayerFileEndsTheProgram) {
-  // Memory at address 0 is never mapped: reading the link gives an I/O error.
-  fs::create_symlink("/proc/self/mem", dir.PathOf("PLAYER.DAT"));
-  if (host::KindOf(dir.PathOf("PLAYER.DAT")) != host::FileKind::kRegular)
-    GTEST_SKIP() << "no /proc/self/mem here";
+  const std::string why = testing::MakeFileThatFailsToRead(dir.PathOf("PLAYER.DAT"));
+  if (!why.empty()) GTEST_SKIP() << why;
   try {
     Browse({F(3)});
     ADD_FAILURE() << "no error";

@@ -1,7 +1,6 @@
 #include "app/shell_command.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include "app/command_line.h"
 #include "screen/version.h"
 #include "support/game_fixture.h"
+#include "support/special_files.h"
 #include "support/work_dir.h"
 
 namespace inkpeek {
@@ -289,19 +289,23 @@ TEST_F(ShellCommandTest, ShowHtmlIsOnePageForAllFiles) {
 TEST_F(ShellCommandTest, ShowWritesNothingWhenAFileCannotBeRead) {
   dir.WriteFile("GOOD.TXT", CrLfText({"good"}));
   dir.MakeDir("ADIR");
-  ASSERT_EQ(mkfifo(dir.PathOf("FIFO").c_str(), 0600), 0);
-  const struct {
+  struct Case {
     std::string file;
     std::string reason;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"MISSING.TXT", "MISSING.TXT: no such file"},
       {"ADIR", "ADIR: is a directory"},
-      // A FIFO with no writer would hang a read; it is not opened at all.
-      {"FIFO", "FIFO: not a regular file"},
-      {"/dev/zero", "/dev/zero: not a regular file"},
-      {"/dev/null", "/dev/null: not a regular file"},
       {"a\x1b]0;x\x07", "a\\x1B]0;x\\x07: no such file"},
   };
+  // A FIFO with no writer would hang a read; it is not opened at all.
+  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+    const std::string name = "SPECIAL" + std::to_string(cases.size());
+    ASSERT_TRUE(special.make(dir.PathOf(name))) << special.what;
+    cases.push_back({name, name + ": not a regular file"});
+  }
+  for (const std::string& device : testing::DevicePaths())
+    cases.push_back({device, device + ": not a regular file"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     for (const char* form : {"--color=always", "--html"}) {

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/session_stage.h"
+#include "support/special_files.h"
 #include "support/work_dir.h"
 
 namespace inkpeek::testing {
@@ -151,14 +149,12 @@ TEST_F(ConfigFileTest, AConfigWithLfLineEndsKeepsEveryFieldThroughASave) {
 // An INKPEEK.CFG that is a directory, a pipe or a device is no configuration: nothing is read
 // (and nothing blocks), the menu refuses what needs one.
 TEST_F(ConfigFileTest, ANameThatIsNoFileIsNoConfiguration) {
-  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> makers{
-      {"a directory", [](const std::string& p) { fs::create_directory(p); }},
-      {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
-      {"a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
-  };
-  for (const auto& [what, make] : makers) {
-    SCOPED_TRACE(what);
-    make(dir.PathOf("INKPEEK.CFG"));
+  std::vector<SpecialFile> makers{
+      {"a directory", [](const std::string& p) { return fs::create_directory(p); }}};
+  for (const SpecialFile& special : SpecialFiles()) makers.push_back(special);
+  for (const SpecialFile& maker : makers) {
+    SCOPED_TRACE(maker.what);
+    ASSERT_TRUE(maker.make(dir.PathOf("INKPEEK.CFG")));
     app.config.FirstName = "kept";
     app.config.Games[0].Path = "/kept";
     EXPECT_FALSE(config::ConfigPresent());
