@@ -19,6 +19,11 @@ const std::vector<SpecialFile>& SpecialFiles();
 // Devices the system has under names of their own, as a sysop could name them.
 const std::vector<std::string>& DevicePaths();
 
+// Whether a file the program holds open goes by its name: renamed over, or removed with its
+// directory, while the viewer shows it, as a game does to a board. "" when it does; otherwise
+// why not here, for the test's skip.
+std::string WhyHeldFilesKeepTheirName();
+
 // Makes at `path` a name that is a regular file to look at but whose reading fails with an I/O
 // error. Returns "" when it did; otherwise why this host cannot, for the test's skip.
 std::string MakeFileThatFailsToRead(const std::string& path);

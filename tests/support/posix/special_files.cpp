@@ -32,6 +32,10 @@ const std::vector<std::string>& DevicePaths() {
   return devices;
 }
 
+std::string WhyHeldFilesKeepTheirName() {
+  return "";
+}
+
 std::string MakeFileThatFailsToRead(const std::string& path) {
   // Memory at address 0 is never mapped: reading the link gives an I/O error.
   std::error_code ec;

@@ -14,6 +14,11 @@ const std::vector<std::string>& DevicePaths() {
   return none;
 }
 
+std::string WhyHeldFilesKeepTheirName() {
+  return "a file held open keeps its name here until it is closed: it is not renamed over, and "
+         "removed it stays until the viewer lets go";
+}
+
 std::string MakeFileThatFailsToRead(const std::string&) {
   return "Windows has no file a test can make whose reading fails";
 }

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "host/files.h"
 #include "screen/version.h"
 #include "support/game_fixture.h"
 #include "support/special_files.h"
@@ -44,13 +46,8 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     if (entry.is_directory()) {
       files[rel] = "<dir>";
     } else if (entry.is_regular_file()) {
-      std::FILE* f = std::fopen(entry.path().c_str(), "rb");
-      std::string bytes;
-      char buf[4096];
-      std::size_t n;
-      while (f != nullptr && (n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-      if (f != nullptr) std::fclose(f);
-      files[rel] = bytes;
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[rel] = std::string(std::istreambuf_iterator<char>(in), {});
     } else {
       files[rel] = "<other>";
     }
@@ -191,9 +188,14 @@ TEST_F(ShellCommandTest, DirectoryOptionRunsAsIfStartedThere) {
   fs::current_path(dir.path());
   const Ran missing = Start({"-C", "nowhere\x1b[2J"});
   EXPECT_EQ(missing.outcome.exitCode, 1);
-  ExpectOneError(missing, "-C nowhere\\x1B[2J: No such file or directory");
+  // The reasons are the system's own words.
+  const bool windows = host::kPathSeparator == '\\';
+  ExpectOneError(missing, std::string("-C nowhere\\x1B[2J: ") +
+                              (windows ? "Invalid name" : "No such file or directory"));
   dir.WriteFile("plain.txt", "x");
-  ExpectOneError(Start({"--directory=plain.txt"}), "-C plain.txt: Not a directory");
+  ExpectOneError(
+      Start({"--directory=plain.txt"}),
+      std::string("-C plain.txt: ") + (windows ? "Directory name invalid" : "Not a directory"));
   EXPECT_EQ(fs::current_path(), fs::path(dir.path()));
 }
 

@@ -147,7 +147,7 @@ class BrowseTest : public ::testing::Test {
     return false;
   }
   static bool InViewer(const Screen& s, const std::string& path) {
-    return testing::FindOnRow(s, 24, "File: " + path) == 1;
+    return testing::FindOnRow(s, 24, "File: " + host::ShownPath(path)) == 1;
   }
   // The row of the list's bar (15 on 4 with the mark 26 before the name), or 0.
   static int BarRow(const Screen& s) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_names.h"
 #include "host/files.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
@@ -145,9 +146,9 @@ TEST_F(FilePickerTest, APickStartsWhereTheLastOneStood) {
   dir.WriteFile("TOP.TXT", "t");
   // Into SUB, down the list past its first page, the size order, and F38.TXT chosen.
   EXPECT_EQ(Pick(AnyOptions(), {kDown, kEnter, kPgDn, kPgDn, kUp, Alt('s'), kEnter}),
-            dir.path() + "/SUB/F38.TXT");
+            dir.PathOf("SUB/F38.TXT"));
   const PickFilePlace place = picked.place;
-  EXPECT_EQ(place.dir, dir.path() + "/SUB");
+  EXPECT_EQ(place.dir, dir.PathOf("SUB"));
   EXPECT_EQ(place.barOn, "F38.TXT");
   EXPECT_EQ(place.sort, FileSort::kSize);
   EXPECT_TRUE(place.longView);
@@ -345,10 +346,18 @@ TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
     if (c.barRow != 0) {
       EXPECT_EQ(BarRow(after), c.barRow) << ScreenDump(after);
     }
-    EXPECT_NE(FindOnRow(after, kAnyY1, c.top), 0) << ScreenDump(after);
+    EXPECT_NE(FindOnRow(after, kAnyY1, host::ShownPath(c.top)), 0) << ScreenDump(after);
   }
-  // A typed file is chosen as before, from the root when it starts with a separator.
-  seen.clear();
+}
+
+// A typed file is chosen as before, from the root when it starts with a separator.
+TEST_F(FilePickerTest, ATypedPathFromTheRootIsChosen) {
+  const std::string game = dir.MakeDir("GAME");
+  dir.WriteFile("GAME/NEWS/INNER.TXT", "i");
+  dir.MakeDir("OTHER");
+  if (!host::IsSeparator(game.front()))
+    GTEST_SKIP() << "a typed path that starts with a drive is taken as a name in the listed "
+                    "directory";
   term.Add(Keys(game + "/NEWS/inner.txt"));
   term.Add(kEnter);
   picked = PickFile(kit, AnyOptions(), dir.path() + "/OTHER", "*.*");
@@ -364,7 +373,7 @@ TEST_F(FilePickerTest, AChosenPathIsNeverCut) {
   term.Add(kEnter);
   picked = PickFile(kit, MailOptions(), deep, "MAIL*.DAT");
   code = picked.code;
-  EXPECT_EQ(picked.path, deep + "/MAIL0.DAT");
+  EXPECT_EQ(picked.path, deep + host::kPathSeparator + "MAIL0.DAT");
   EXPECT_EQ(code, PickFileCode::kChosen);
   // The top frame shows the directory's last characters.
   EXPECT_NE(FindOnRow(seen.back(), 1, std::string(10, 'e')), 0) << ScreenDump(seen.back());

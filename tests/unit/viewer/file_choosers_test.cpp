@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/special_files.h"
@@ -24,7 +25,7 @@ std::string Trim(const std::string& s) {
 // What a screen shows: the viewer (its status row names the file), the mail list (its box at
 // column 1), the any-file list (its box at column 13) or the size refusal.
 bool IsViewerOf(const Screen& s, const std::string& path) {
-  return FindOnRow(s, 24, "File: " + path) == 1;
+  return FindOnRow(s, 24, "File: " + host::ShownPath(path)) == 1;
 }
 bool IsMailList(const Screen& s) {
   return s.At(1, 1).ch == 218 && s.At(16, 12).ch == 217;
@@ -240,6 +241,8 @@ TEST_F(ChooserTest, BothListsComeBackWithTheBarOnTheFile) {
 }
 
 TEST_F(ChooserTest, AListWhoseDirectoryWentComesBackInTheGameDirectory) {
+  const std::string keptName = testing::WhyHeldFilesKeepTheirName();
+  if (!keptName.empty()) GTEST_SKIP() << keptName;
   game.WriteFile("DIRT.TXT", "dirt");
   game.WriteFile("SUB/INNER.TXT", "inner");
   term.beforeKey = [&](std::size_t i, const Screen& s) {

@@ -11,6 +11,7 @@
 
 #include "host/text_lines.h"
 #include "support/game_fixture.h"
+#include "support/special_files.h"
 
 namespace inkpeek::viewer {
 namespace {
@@ -97,8 +98,11 @@ TEST(FollowedFileTest, ALookFindsWhatHappenedToTheFile) {
       {"removed", "a\r\nb\r\n", [](const TempDir&, const std::string& path) { fs::remove(path); },
        FollowedFile::Change::kRemoved, "a\r\nb\r\n"},
   };
+  const std::string keptName = testing::WhyHeldFilesKeepTheirName();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    if (!keptName.empty() && (name == "replaced by a rename" || name == "removed")) continue;
     TempDir dir;
     const std::string path = dir.WriteFile("LOGNOW.TXT", c.before);
     FollowedFile file(dir.PathOf("lognow.txt"), kMaxLine);
@@ -113,6 +117,7 @@ TEST(FollowedFileTest, ALookFindsWhatHappenedToTheFile) {
       EXPECT_EQ(file.Follow(GoOn), FollowedFile::Change::kNone);
     }
   }
+  if (!keptName.empty()) GTEST_SKIP() << "replaced by a rename, removed: " << keptName;
 }
 
 // Every line of the file as the viewer gets them.

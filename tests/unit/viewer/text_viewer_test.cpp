@@ -358,7 +358,7 @@ TEST(TextViewerTest, LinesFieldCoversTheEndOfALongFileName) {
     testing::WriteBytes(path, NumberedFile(5));
     Session session(path, {});
     const Screen seen = session.ViewToEsc();
-    const std::string status = "File: " + path;
+    const std::string status = "File: " + host::ShownPath(path);
     EXPECT_EQ(FindOnRow(seen, 1, kTitle), 40 - static_cast<int>(kTitle.size()) / 2)
         << ScreenDump(seen);
     EXPECT_EQ(RowText(seen, 24, 1, 49), status.substr(0, 49));
@@ -381,12 +381,21 @@ TEST(TextViewerTest, TheStatusBarShowsTheNameAsTheHostWritesIt) {
     if (c == '/') c = '\\';
   Session session(dosName, {});
   const Screen seen = session.ViewToEsc();
-  EXPECT_EQ(FindOnRow(seen, 24, "File: " + dir.path() + "/G1/MAIL0.DAT"), 1) << ScreenDump(seen);
+  EXPECT_EQ(FindOnRow(seen, 24, "File: " + host::ShownPath(dir.path() + "/G1/MAIL0.DAT")), 1)
+      << ScreenDump(seen);
   EXPECT_EQ(TrimRight(RowText(seen, 3)), "line 1");
+}
 
-  const std::string odd = dir.WriteFile(std::string("a\x07"
-                                                    "b\nc\rd\be"),
-                                        NumberedFile(2));
+TEST(TextViewerTest, ControlBytesInTheNameNeitherMoveTheCursorNorRing) {
+  TempDir dir;
+  std::string odd;
+  try {
+    odd = dir.WriteFile(std::string("a\x07"
+                                    "b\nc\rd\be"),
+                        NumberedFile(2));
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "no name here holds control bytes";
+  }
   Session oddSession(odd, {});
   const Screen oddSeen = oddSession.ViewToEsc();
   EXPECT_EQ(FindOnRow(oddSeen, 24, "File: " + dir.path() + "/a?b?c?d?e"), 1) << ScreenDump(oddSeen);
@@ -432,7 +441,7 @@ TEST(TextViewerTest, BarsHaveTheirColoursAndEscLeavesABlackScreen) {
 
   const int fileEnd = 6 + static_cast<int>(path.size());
   ASSERT_LT(fileEnd, 50);
-  EXPECT_EQ(RowText(seen, 24, 1, fileEnd), "File: " + path);
+  EXPECT_EQ(RowText(seen, 24, 1, fileEnd), "File: " + host::ShownPath(path));
   EXPECT_TRUE(RowHasAttr(seen, 24, 1, fileEnd, Attr(14, 1)));
   EXPECT_TRUE(RowHasAttr(seen, 24, fileEnd + 1, 49, kBarAttr));
   EXPECT_TRUE(RowHasAttr(seen, 24, 50, 71, Attr(14, 1)));  // field and "30"
@@ -485,6 +494,8 @@ TEST(TextViewerTest, NoFileToShowReturnsAtOnceOnACleanScreen) {
 TEST(TextViewerTest, ABoardGoneAfterAddEndsTheViewer) {
   for (const bool byDirectory : {false, true}) {
     SCOPED_TRACE(byDirectory ? "replaced by a directory" : "deleted");
+    const std::string keptName = testing::WhyHeldFilesKeepTheirName();
+    if (byDirectory && !keptName.empty()) GTEST_SKIP() << keptName;
     TempDir dir;
     const std::string board = dir.WriteFile("BAR.TXT", NumberedFile(3));
     Session session(board, {Key{'a', 0}});
@@ -788,6 +799,8 @@ void AppendBytes(const std::string& path, std::string_view bytes) {
 
 // The file changes while the sysop presses nothing for a second.
 TEST(TextViewerTest, FollowsTheFileWhileNoKeyComes) {
+  const std::string keptName = testing::WhyHeldFilesKeepTheirName();
+  if (!keptName.empty()) GTEST_SKIP() << keptName;
   namespace fs = std::filesystem;
   struct Case {
     const char* name;
@@ -885,6 +898,8 @@ TEST(TextViewerTest, NothingIsLookedAtWhileKeysCome) {
 }
 
 TEST(TextViewerTest, AFileRemovedWhileShownEndsTheViewer) {
+  const std::string keptName = testing::WhyHeldFilesKeepTheirName();
+  if (!keptName.empty()) GTEST_SKIP() << keptName;
   for (const bool directory : {false, true}) {
     SCOPED_TRACE(directory ? "a directory in its place" : "removed");
     TempDir dir;
@@ -992,6 +1007,8 @@ TEST(TextViewerTest, EscStopsASlowOpeningAndKeysTypedMeanwhileActAfterIt) {
 }
 
 TEST(TextViewerTest, AFollowWithMuchToReadShowsItsProgressAndEscStopsIt) {
+  const std::string keptName = testing::WhyHeldFilesKeepTheirName();
+  if (!keptName.empty()) GTEST_SKIP() << keptName;
   TempDir dir;
   const std::string path = dir.WriteFile("LOGNOW.TXT", NumberedFile(30));
   ScriptedTerminal term;
