@@ -24,7 +24,8 @@ if(NOT INKPEEK_WINE64)
 endif()
 if(INKPEEK_WINE64)
   set(INKPEEK_WINEPREFIX "${CMAKE_BINARY_DIR}/wine" CACHE PATH "Wine prefix for the Windows tests")
+  # Through cmake/wine-run.sh, which tells a program that never started from a failing one.
   set(CMAKE_CROSSCOMPILING_EMULATOR
       env WINEPREFIX=${INKPEEK_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-      ${INKPEEK_WINE64})
+      ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${INKPEEK_WINE64})
 endif()

@@ -48,10 +48,13 @@ for dll in $dlls; do
     *) echo "inkpeek.exe needs $dll, which is not Windows' own" >&2; exit 1 ;;
   esac
 done
-# Under Wine a test program now and then fails to start at all when many start at once (seen:
-# no output, failed in 10 ms); such a test gets one more run. A test that fails by what it
-# asserts fails both times.
-ctest --test-dir "$win" --output-on-failure -j"$jobs" --repeat until-pass:2
+# Each test runs once. One whose program Wine did not start fails with a line that says so
+# (cmake/wine-run.sh), and the programs that did not start are counted apart here.
+status=0
+ctest --test-dir "$win" --output-on-failure -j"$jobs" || status=$?
+not_started="$(grep -c '\.exe: did not start under Wine' "$win/Testing/Temporary/LastTest.log" || true)"
+echo "Windows unit tests whose program did not start under Wine: $not_started"
+[ "$status" -eq 0 ] || exit "$status"
 
 # The end-to-end tests are programs of this machine: their own build, pointed at the Windows one.
 e2e="$root/build-wine"
