@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "host/files.h"
 #include "host/process.h"
 #include "support/game_fixture.h"
 #include "support/scoped_env.h"
 #include "support/scripted_terminal.h"
+#include "support/test_editor.h"
 #include "support/viewer_stage.h"
 #include "viewer/text_viewer.h"
 
 namespace inkpeek::viewer {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::CrLfText;
 using testing::kEsc;
 using testing::Keys;
@@ -36,6 +39,151 @@ std::string NumberedFile(int n) {
   std::vector<std::string> lines;
   for (int i = 1; i <= n; ++i) lines.push_back("line " + std::to_string(i));
   return CrLfText(lines);
+}
+
+// Knows whether the editor had run by the time the terminal was handed over and taken back.
+class WatchingTerminal : public ScriptedTerminal {
+ public:
+  WatchingTerminal(std::vector<testing::Key> keys, std::string trace)
+      : ScriptedTerminal(std::move(keys)), trace_(std::move(trace)) {}
+  void Suspend() override {
+    ScriptedTerminal::Suspend();
+    ranBeforeSuspend = fs::exists(trace_);
+  }
+  void Resume() override {
+    ScriptedTerminal::Resume();
+    ranBeforeResume = fs::exists(trace_);
+  }
+  bool ranBeforeSuspend = true;
+  bool ranBeforeResume = false;
+
+ private:
+  std::string trace_;
+};
+
+TEST(EditorTest, EditorGetsTheHostPathAsItsOneArgument) {
+  TempDir dir;
+  const std::string trace = dir.PathOf("args.txt");
+  const std::string editor =
+      testing::MakeTestEditor(dir, "editor", trace, testing::EditorThen::kNothing, 7);
+  const std::string tricky = "it's a $HOME; file.txt";
+  dir.WriteFile(tricky, "x\r\n");
+  struct Case {
+    std::string commandLine;
+    std::string argument;
+  };
+  // A file that is there goes as the host's path, with the host's separators throughout.
+  const std::string onDisk = host::ShownPath(dir.PathOf(tricky));
+  const std::string dosName = dir.path() + "\\IT'S A $HOME; FILE.TXT";
+  const Case cases[] = {
+      {dir.PathOf(tricky), onDisk},
+      // A DOS-style name reaches the editor as the file on disk (where case tells names apart;
+      // elsewhere the name as typed is that file).
+      {dosName, dir.TellsCaseApart() ? onDisk : host::ShownPath(dosName)},
+      // A file that is not there yet goes as typed.
+      {dir.PathOf("new file.txt"), dir.PathOf("new file.txt")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    fs::remove(trace);
+    WatchingTerminal term({}, trace);
+    testing::ViewerStage app(term);
+    EXPECT_EQ(RunEditor(app.kit.terminal(), editor, c.commandLine), 7);
+    EXPECT_EQ(dir.ReadFile("args.txt"), "1\n" + c.argument + "\n");
+    EXPECT_EQ(term.suspends, 1);
+    EXPECT_EQ(term.resumes, 1);
+    EXPECT_FALSE(term.ranBeforeSuspend);
+    EXPECT_TRUE(term.ranBeforeResume);
+  }
+}
+
+TEST(EditorTest, ViewerShowsWhatTheEditorWrote) {
+  TempDir dir;
+  dir.WriteFile("view.txt", NumberedFile(3));
+  // The exit code is not looked at.
+  const std::string editor =
+      testing::MakeTestEditor(dir, "append", "", testing::EditorThen::kAppendLine, 1);
+  ScriptedTerminal term(Keys("e"));
+  term.Add(kEsc);
+  testing::ViewerStage app(term);
+  app.config.EditorPath = editor;
+  // The DOS way: if the editor got this name as typed, it would write a second file.
+  app.ViewFile = dir.path() + "\\VIEW.TXT";
+  Screen atEsc;
+  term.beforeKey = [&](std::size_t i, const Screen& s) {
+    if (i == 1) atEsc = s;
+  };
+  app.View();
+  EXPECT_EQ(term.KeysLeft(), 0u);
+  EXPECT_EQ(term.suspends, 1);
+  EXPECT_EQ(term.resumes, 1);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(TrimRight(RowText(atEsc, 2 + i)), "line " + std::to_string(i)) << ScreenDump(atEsc);
+  EXPECT_EQ(TrimRight(RowText(atEsc, 24, 63, 80)), "Lines: 4");
+  if (dir.TellsCaseApart()) {
+    EXPECT_FALSE(dir.Exists("VIEW.TXT"));
+  }
+}
+
+TEST(EditorTest, ViewerReturnsAtOnceWhenTheEditorRemovedTheFile) {
+  TempDir dir;
+  const std::string file = dir.WriteFile("DIRT.TXT", NumberedFile(40));
+  const std::string editor =
+      testing::MakeTestEditor(dir, "rm", "", testing::EditorThen::kRemoveTheFile, 0);
+  ScriptedTerminal term(Keys("e"));  // no Esc: another key read would throw
+  testing::ViewerStage app(term);
+  app.config.EditorPath = editor;
+  app.ViewFile = file;
+  app.View();
+  EXPECT_EQ(term.KeysLeft(), 0u);
+  EXPECT_FALSE(dir.Exists("DIRT.TXT"));
+}
+
+// An editor that writes the number of its arguments and each of them, one a line.
+std::string ArgsEditor(const TempDir& dir, std::string_view name, const std::string& trace) {
+  return testing::MakeTestEditor(dir, name, trace, testing::EditorThen::kNothing, 0);
+}
+
+TEST(EditorTest, SettingsWithArgumentsAndBlanksReachTheEditorAsWords) {
+  TempDir dir;
+  const std::string trace = dir.PathOf("args.txt");
+  const std::string plain = ArgsEditor(dir, "ed", trace);
+  dir.MakeDir("My Editor");
+  const std::string spaced = ArgsEditor(dir, "My Editor/ed it", trace);
+  const std::string file = dir.WriteFile("LOGNOW.TXT", "x\r\n");
+  struct Case {
+    const char* name;
+    std::string configured;
+    std::optional<std::string> visual;
+    std::optional<std::string> editor;
+    std::vector<std::string> arguments;  // what the editor got
+  };
+  const Case cases[] = {
+      {"path alone", plain, "vi", "vi", {file}},
+      {"path and arguments",
+       plain + " -R  --line=3",
+       std::nullopt,
+       std::nullopt,
+       {"-R", "--line=3", file}},
+      {"tabs split too", plain + "\t-t", std::nullopt, std::nullopt, {"-t", file}},
+      {"blanks in the program's own name", spaced, std::nullopt, std::nullopt, {file}},
+      {"VISUAL with an argument", "", plain + " -R", "no-such-editor", {"-R", file}},
+      {"EDITOR when VISUAL is empty", "", "", plain + " +1", {"+1", file}},
+      {"EDITOR when VISUAL is unset", "", std::nullopt, plain, {file}},
+      {"VISUAL naming a program with blanks", "", spaced, std::nullopt, {file}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv visual("VISUAL", c.visual);
+    ScopedEnv editor("EDITOR", c.editor);
+    fs::remove(trace);
+    ScriptedTerminal term;
+    EXPECT_EQ(RunEditor(term, c.configured, file), 0);
+    std::string expected = std::to_string(c.arguments.size()) + "\n";
+    for (const std::string& a : c.arguments) expected += host::ShownPath(a) + "\n";
+    EXPECT_EQ(dir.ReadFile("args.txt"), expected);
+    EXPECT_EQ(term.suspends, 1);
+  }
 }
 
 TEST(EditorTest, EditorThatCannotStartShowsTheSameFileFromTheTop) {

@@ -1,7 +1,6 @@
 // Every way into a game's files, on game directories whose paths are 79, 80, 81 and 200
 // characters long: the host path is never cut, only what the screens show.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <string>
@@ -9,8 +8,10 @@
 
 #include "app/app.h"
 #include "app/main_menu.h"
+#include "host/files.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
+#include "support/test_editor.h"
 #include "support/work_dir.h"
 
 namespace inkpeek {
@@ -26,7 +27,7 @@ std::string TrimRight(std::string s) {
 // The viewer on `path`: its status bar begins with the name, the text begins with `firstLine`.
 ::testing::AssertionResult ViewerShows(const Screen& s, const std::string& path,
                                        const std::string& firstLine) {
-  const std::string status = ("File: " + path).substr(0, 49);
+  const std::string status = ("File: " + host::ShownPath(path)).substr(0, 49);
   if (RowText(s, 24, 1, static_cast<int>(status.size())) != status ||
       TrimRight(RowText(s, 3)) != firstLine) {
     return ::testing::AssertionFailure() << "not the viewer on " << path << "\n" << ScreenDump(s);
@@ -47,8 +48,7 @@ TEST(GamePathsTest, EveryEntryReachesItsFileWhateverTheLengthOfTheGamePath) {
     dir.WriteTextFile(rel + "/DARKBAR.TXT", {"tavern 1", "tavern 2", "tavern 3"});
     dir.WriteTextFile(rel + "/SUB/INNER.TXT", {"inner text"});
     const std::string editor =
-        dir.WriteFile("edit.sh", "#!/bin/sh\nprintf '%s' \"$1\" > " + dir.PathOf("EDITED") + "\n");
-    ASSERT_EQ(chmod(editor.c_str(), 0755), 0);
+        MakeTestEditor(dir, "edit", dir.PathOf("EDITED"), EditorThen::kNothing, 0);
     ConfigLines config;
     config.gamePaths = {game, "", ""};
     config.editorPath = editor;
@@ -87,19 +87,21 @@ TEST(GamePathsTest, EveryEntryReachesItsFileWhateverTheLengthOfTheGamePath) {
     EXPECT_EQ(term.KeysLeft(), 0u);
     ASSERT_EQ(seen.size(), keys.size());
 
-    EXPECT_TRUE(
-        ViewerShows(seen[shownAt["mail by file"]], game + "/MAIL0.DAT", "mail for Grimwald"));
-    EXPECT_TRUE(
-        ViewerShows(seen[shownAt["mail by player"]], game + "/MAIL0.DAT", "mail for Grimwald"));
-    EXPECT_TRUE(ViewerShows(seen[shownAt["board"]], game + "/DARKBAR.TXT", "tavern 1"));
-    EXPECT_TRUE(
-        ViewerShows(seen[shownAt["board after the post"]], game + "/DARKBAR.TXT", "tavern 3"));
+    // The files as the program names them: joined to the game path with the host's separator.
+    const char sep = host::kPathSeparator;
+    const auto in = [&](const std::string& name) { return game + sep + name; };
+    EXPECT_TRUE(ViewerShows(seen[shownAt["mail by file"]], in("MAIL0.DAT"), "mail for Grimwald"));
+    EXPECT_TRUE(ViewerShows(seen[shownAt["mail by player"]], in("MAIL0.DAT"), "mail for Grimwald"));
+    EXPECT_TRUE(ViewerShows(seen[shownAt["board"]], in("DARKBAR.TXT"), "tavern 1"));
+    EXPECT_TRUE(ViewerShows(seen[shownAt["board after the post"]], in("DARKBAR.TXT"), "tavern 3"));
     EXPECT_EQ(dir.ReadFile(rel + "/DARKBAR.TXT"), CrLfText({"tavern 3", "  `2Aladdin", "  `0hi"}));
-    EXPECT_TRUE(ViewerShows(seen[shownAt["file in a subdirectory"]], game + "/SUB/INNER.TXT",
+    EXPECT_TRUE(ViewerShows(seen[shownAt["file in a subdirectory"]], in("SUB") + sep + "INNER.TXT",
                             "inner text"));
-    EXPECT_TRUE(
-        ViewerShows(seen[shownAt["after the editor"]], game + "/SUB/INNER.TXT", "inner text"));
-    EXPECT_EQ(dir.ReadFile("EDITED"), game + "/SUB/INNER.TXT");
+    EXPECT_TRUE(ViewerShows(seen[shownAt["after the editor"]], in("SUB") + sep + "INNER.TXT",
+                            "inner text"));
+    // The editor is given the host's path: the host's separators throughout.
+    EXPECT_EQ(dir.ReadFile("EDITED"),
+              "1\n" + host::ShownPath(in("SUB") + sep + "INNER.TXT") + "\n");
   }
 }
 
