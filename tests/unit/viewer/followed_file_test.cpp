@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -270,11 +271,13 @@ TEST(FollowedFileTest, ABigFileChangedBetweenGroupReadsNeverShowsAMixedLine) {
   };
   const auto inPlace = [](const std::string& text) {
     return [text](const TempDir&, const std::string& path) {
-      const int fd = open(path.c_str(), O_WRONLY);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-      ASSERT_EQ(ftruncate(fd, static_cast<off_t>(text.size())), 0);
-      close(fd);
+      {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(file.is_open());
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        ASSERT_TRUE(file.good());
+      }
+      fs::resize_file(path, text.size());
       Touch(path);
     };
   };
@@ -291,8 +294,10 @@ TEST(FollowedFileTest, ABigFileChangedBetweenGroupReadsNeverShowsAMixedLine) {
        },
        FollowedFile::Change::kReplaced, b},
   };
+  const std::string keptName = testing::WhyHeldFilesKeepTheirName();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!keptName.empty() && c.name == std::string("replaced by a rename")) continue;
     TempDir dir;
     const std::string path = dir.WriteFile("LOGNOW.TXT", a);
     FollowedFile file(path, kMaxLine);
@@ -312,6 +317,7 @@ TEST(FollowedFileTest, ABigFileChangedBetweenGroupReadsNeverShowsAMixedLine) {
     EXPECT_EQ(file.Follow(GoOn), c.found);
     EXPECT_EQ(LinesOf(file), now);
   }
+  if (!keptName.empty()) GTEST_SKIP() << "replaced by a rename: " << keptName;
 }
 
 }  // namespace
