@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # How the cross build runs a Windows program on this machine: under Wine (the command in "$@"
-# is wine64, the program and its arguments). A test program writes to its output before all
-# else, so one that ends in failure without a byte of it never started: that is said as such,
-# apart from a test that fails by what it asserts, and never run again in silence.
+# is wine64, the program and its arguments). Two ends are told apart from a test that fails by
+# what it asserts, and neither is run again in silence:
+# - a test program writes to its output before all else: one that ends in failure without a
+#   byte of it never started;
+# - a program that crashes is handed to Wine's debugger, after which its exit status is now and
+#   then 0: Wine's word on the crash makes it a failure whatever the status.
 set -u
-out="$(mktemp "${TMPDIR:-/tmp}/inkpeek-wine-run.XXXXXX")" || exit 125
-trap 'rm -f "$out"' EXIT
-"$@" | tee "$out"
+dir="$(mktemp -d "${TMPDIR:-/tmp}/inkpeek-wine-run.XXXXXX")" || exit 125
+trap 'rm -rf "$dir"' EXIT
+"$@" 2>"$dir/err" | tee "$dir/out"
 status=${PIPESTATUS[0]}
-if [ "$status" -ne 0 ] && [ ! -s "$out" ]; then
-  echo "${2:-$1}: did not start under Wine (exit status $status, no output)" >&2
+cat "$dir/err" >&2
+name="${2:-$1}"
+if grep -q '^wine: Unhandled' "$dir/err"; then
+  echo "$name: crashed under Wine (exit status $status)" >&2
+  [ "$status" -ne 0 ] || status=1
+elif [ "$status" -ne 0 ] && [ ! -s "$dir/out" ]; then
+  echo "$name: did not start under Wine (exit status $status, no output)" >&2
 fi
 exit "$status"

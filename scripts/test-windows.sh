@@ -48,12 +48,14 @@ for dll in $dlls; do
     *) echo "inkpeek.exe needs $dll, which is not Windows' own" >&2; exit 1 ;;
   esac
 done
-# Each test runs once. One whose program Wine did not start fails with a line that says so
-# (cmake/wine-run.sh), and the programs that did not start are counted apart here.
+# Each test runs once. One whose program Wine did not start, or that crashed, fails with a line
+# that says so (cmake/wine-run.sh); those are counted apart here.
 status=0
 ctest --test-dir "$win" --output-on-failure -j"$jobs" || status=$?
-not_started="$(grep -c '\.exe: did not start under Wine' "$win/Testing/Temporary/LastTest.log" || true)"
-echo "Windows unit tests whose program did not start under Wine: $not_started"
+log="$win/Testing/Temporary/LastTest.log"
+not_started="$(grep -c '\.exe: did not start under Wine' "$log" || true)"
+crashed="$(grep -c '\.exe: crashed under Wine' "$log" || true)"
+echo "Windows unit tests whose program did not start under Wine: $not_started; that crashed: $crashed"
 [ "$status" -eq 0 ] || exit "$status"
 
 # The end-to-end tests are programs of this machine: their own build, pointed at the Windows one.
