@@ -799,8 +799,6 @@ void AppendBytes(const std::string& path, std::string_view bytes) {
 
 // The file changes while the sysop presses nothing for a second.
 TEST(TextViewerTest, FollowsTheFileWhileNoKeyComes) {
-  const std::string keptName = testing::WhyHeldFilesKeepTheirName();
-  if (!keptName.empty()) GTEST_SKIP() << keptName;
   namespace fs = std::filesystem;
   struct Case {
     const char* name;
@@ -850,8 +848,11 @@ TEST(TextViewerTest, FollowsTheFileWhileNoKeyComes) {
        }(),
        10},
   };
+  // The rows "replaced" rename a new file over the one shown.
+  const std::string keptName = testing::WhyHeldFilesKeepTheirName();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!keptName.empty() && std::string(c.name).starts_with("replaced")) continue;
     TempDir dir;
     std::string text = CrLfText(Numbered(c.lines));
     if (std::string(c.name) == "the last line finished") text.resize(text.size() - 2);
@@ -872,6 +873,7 @@ TEST(TextViewerTest, FollowsTheFileWhileNoKeyComes) {
     EXPECT_EQ(WindowRows(atEsc), PageOf(c.after, c.first)) << ScreenDump(atEsc);
     EXPECT_EQ(TrimRight(RowText(atEsc, 24, 63, 80)), "Lines: " + std::to_string(c.after.size()));
   }
+  if (!keptName.empty()) GTEST_SKIP() << "replaced: " << keptName;
 }
 
 // Keys keep coming: the file is not looked at until a second goes by without one.
