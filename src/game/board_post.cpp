@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "game/characters.h"
+#include "host/file_lock.h"
 #include "host/files.h"
 #include "host/io_error.h"
 #include "render/colour_text.h"
@@ -178,7 +179,7 @@ std::optional<host::FileSnapshot> StillRead(std::string_view board, PostOutcome&
   return second;
 }
 
-enum class Rewrite { kDone, kBusy, kDirectory };
+enum class Rewrite { kDone, kBusy, kHeld, kDirectory };
 
 struct Rewritten {
   Rewrite status = Rewrite::kBusy;
@@ -187,18 +188,36 @@ struct Rewritten {
 };
 
 // Rewrites the board with `build` (the board's bytes in, the new board out), safely, reading it
-// again until it holds still or `deadline` passes.
+// again until it holds still, for `busyFor` from the first time it was locked. Each read and
+// rewrite holds the board's lock (waited for until `heldUntil`), so that two of our posts never
+// build on the same read; it is let go between tries, so that another post of ours can go while the
+// game is busy.
 template <typename Build>
-Rewritten RewriteWhenStill(std::string_view board, Build build, Clock::time_point deadline,
-                           PostOutcome& out) {
+Rewritten RewriteWhenStill(std::string_view board, Build build, Clock::duration busyFor,
+                           Clock::time_point heldUntil, PostOutcome& out) {
   host::RewriteOptions options;
   options.inPlaceWhenNoTemporary = true;
   options.settleMs = kLateWritesSettleMs;
   std::chrono::milliseconds pause{1};
+  std::optional<Clock::time_point> deadline;
   for (;;) {
+    host::FileLock lock;
+    const auto wait =
+        std::max(std::chrono::duration_cast<std::chrono::milliseconds>(heldUntil - Clock::now()),
+                 std::chrono::milliseconds{0});
+    const host::LockStatus locked = host::LockFile(board, wait, lock);
+    if (locked == host::LockStatus::kTimedOut) return {Rewrite::kHeld, {}, {}};
+    // The time another post took is not the game's.
+    if (!deadline) deadline = Clock::now() + busyFor;
     const std::optional<host::FileSnapshot> read = StillRead(board, out);
     if (read && read->kind() == Kind::kDirectory) return {Rewrite::kDirectory, {}, {}};
-    if (read) {
+    // The file read must be the one locked: a board made or put in place since the lock was
+    // taken is locked first. A missing board needs none: of two runs, only one can make it.
+    const bool lockFits =
+        locked == host::LockStatus::kLocked
+            ? lock.StillNamedBy(board)
+            : locked == host::LockStatus::kNotLockable || (read && read->kind() != Kind::kFile);
+    if (read && lockFits) {
       Rewritten done;
       done.result = host::RewriteIfUnchanged(board, *read, build(read->bytes()), options);
       if (done.result.status != host::RewriteResult::Status::kChanged) {
@@ -210,7 +229,8 @@ Rewritten RewriteWhenStill(std::string_view board, Build build, Clock::time_poin
         return done;
       }
     }
-    if (Clock::now() >= deadline) return {};
+    lock.Release();
+    if (Clock::now() >= *deadline) return {};
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(16));
   }
@@ -241,10 +261,15 @@ PostOutcome WritePost(std::string_view board, bool garden, std::string_view send
         [&](std::string_view bytes) {
           return BuildBoard(host::SplitTextLines(bytes, kBoardLineMax), garden, sender, message);
         },
-        Clock::now() + patience.retryFor, out);
+        patience.retryFor, Clock::now() + patience.waitFor, out);
     if (done.status == Rewrite::kDirectory) {
       out.status = PostStatus::kNotAFile;
       out.reason = nothing + "it is a directory.";
+      return out;
+    }
+    if (done.status == Rewrite::kHeld) {
+      out.status = PostStatus::kBoardHeld;
+      out.reason = nothing + "another post to it did not end.";
       return out;
     }
     if (done.status == Rewrite::kBusy) {
@@ -255,7 +280,7 @@ PostOutcome WritePost(std::string_view board, bool garden, std::string_view send
     out.status = PostStatus::kPosted;
     // Lines the game was still writing into the old board: added to the new one the same safe
     // way (the game may be rewriting that one by now), until a rewrite finds none.
-    const auto carryDeadline = Clock::now() + kCarryPatience;
+    const auto heldUntil = Clock::now() + patience.waitFor;
     for (;;) {
       out.carriedLines +=
           static_cast<int>(host::SplitTextLines(done.result.appended, kBoardLineMax).size());
@@ -271,7 +296,7 @@ PostOutcome WritePost(std::string_view board, bool garden, std::string_view send
             if (!all.empty() && all.back() != '\n' && all.back() != '\r') all.append(kCrLf);
             return all + add;
           },
-          carryDeadline, out);
+          kCarryPatience, heldUntil, out);
       if (done.status != Rewrite::kDone) {
         // Better added unchecked than lost.
         host::AppendToFile(board, add);

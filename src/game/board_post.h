@@ -52,6 +52,7 @@ std::string BuildBoard(const std::vector<std::string>& lines, bool garden, std::
 enum class PostStatus {
   kPosted,     // the board holds the post
   kBoardBusy,  // the board kept changing for the whole of the patience: nothing written
+  kBoardHeld,  // another post of ours to it went on for the whole of the patience: nothing written
   kNotAFile,   // a directory has the board's name: nothing written
   kUnfit,      // the sender or the message cannot go on a board: nothing written
   kIoError,    // reading or writing failed (ioError): the board is as it was
@@ -71,18 +72,21 @@ struct PostOutcome {
 struct PostPatience {
   // How long a board that keeps changing is read again before the post is given up.
   std::chrono::milliseconds retryFor{2000};
+  // How long another post of ours to the board (another run, a scheduled job) is waited for.
+  std::chrono::milliseconds waitFor{10000};
 };
 
 // Posts `message` from `sender` to the board file `board` (a DOS or host name) in the tavern
 // format, or the garden format when `garden`: the board is read, BuildBoard makes the new board
 // and it is swapped in safely. Nothing is written from a read that was not checked: the board
 // must be the same file with the same bytes (or those with whole lines appended) right before
-// the swap, else it is read again, for as long as `patience` allows. Lines the game adds to the
-// old board during the swap are carried over. A missing board, or a FIFO or device in its place,
-// gets a new board holding only the post; a directory cannot. A directory that cannot hold a
-// temporary file gets the board written over in place. The sender is written as given (colour
-// codes included, at most 110 characters); the message must hold 1 to 75 characters (50 in the
-// garden); neither may hold a control character. Throws nothing for what a board or its
+// the swap, else it is read again, for as long as `patience` allows. Our own posts to one board
+// come one after another: each read and rewrite holds the board's lock (host/file_lock.h). Lines
+// the game adds to the old board during the swap are carried over. A missing board, or a FIFO or
+// device in its place, gets a new board holding only the post; a directory cannot. A directory that
+// cannot hold a temporary file gets the board written over in place. The sender is written as given
+// (colour codes included, at most 110 characters); the message must hold 1 to 75 characters (50 in
+// the garden); neither may hold a control character. Throws nothing for what a board or its
 // directory can be; only std::bad_alloc and the like pass.
 PostOutcome WritePost(std::string_view board, bool garden, std::string_view sender,
                       std::string_view message, const PostPatience& patience = {});

@@ -1,6 +1,7 @@
 #include "host/files.h"
 
 #include "host/dos_names.h"
+#include "host/reserve.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -560,8 +561,11 @@ std::string ReplaceTarget(std::string_view name, std::optional<struct stat>& old
     if (realpath(target->c_str(), real) == nullptr) throw IoError{WriteErrorCode(errno)};
     *target = real;
   }
-  // A read-only file is not rewritten, even though its directory would allow the rename.
-  if (access(target->c_str(), W_OK) != 0 && errno == EACCES) throw IoError{kAccessDenied};
+  // A read-only file is not rewritten, even though its directory would allow the rename; one
+  // without any write permission bit not by root either.
+  if ((st.st_mode & 0222) == 0 || (access(target->c_str(), W_OK) != 0 && errno == EACCES)) {
+    throw IoError{kAccessDenied};
+  }
   old = st;
   return *target;
 }
@@ -732,6 +736,8 @@ RewriteResult RewriteInPlace(const std::string& path, const FileSnapshot& basis,
     return result;
   }
   try {
+    // A full disk found now leaves the old board whole.
+    ReserveSpace(fd, all.size());
     const char* p = all.data();
     std::size_t left = all.size();
     off_t at = 0;

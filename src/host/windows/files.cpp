@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "host/dos_names.h"
+#include "host/reserve.h"
 #include "host/windows/wide.h"
 
 namespace inkpeek::host {
@@ -711,6 +712,8 @@ RewriteResult RewriteInPlace(const std::string& path, const FileSnapshot& basis,
     result.appended.clear();
     return result;
   }
+  // A full disk found now leaves the old board whole.
+  ReserveSpace(reinterpret_cast<std::intptr_t>(h.Get()), all.size());
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(h.Get(), start, nullptr, FILE_BEGIN)) throw IoError{kDiskWriteError};
   WriteAll(h.Get(), all);
