@@ -257,6 +257,18 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return Parser(args).Run();
 }
 
+std::string_view GameTextFileName(std::string_view name) {
+  if (const std::optional<Board> board = game::FindBoard(name)) return game::RowOf(*board).file;
+  struct Text {
+    std::string_view word;
+    std::string_view file;
+  };
+  static constexpr Text kTexts[] = {{"lognow", "LOGNOW.TXT"}, {"dirt", "DIRT.TXT"}};
+  for (const Text& text : kTexts)
+    if (EqualsNoCase(name, text.word) || EqualsNoCase(name, text.file)) return text.file;
+  return {};
+}
+
 std::string HelpText() {
   return R"(Usage: inkpeek [-C DIR] [-g N]
        inkpeek [-C DIR] show [--color[=WHEN]] [--cp437 | --html] FILE...

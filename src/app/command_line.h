@@ -55,6 +55,11 @@ struct ParsedCommandLine {
 // its operands; "--" ends them. --help and --version take effect where they stand.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// The file in the game directory of one of the game's texts as `show` takes it: a board's word
+// or file name, "lognow" or "dirt", or their file names (ASCII case ignored). Empty for any
+// other name.
+std::string_view GameTextFileName(std::string_view name);
+
 // What --help prints: every option and command.
 std::string HelpText();
 // The short usage line under an error on standard error.

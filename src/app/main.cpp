@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,13 @@ int main(int argc, char** argv) {
     };
     io.err = [](std::string_view line) {
       std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    };
+    io.in = [](std::size_t most) -> std::optional<std::string> {
+      std::string bytes(most, '\0');
+      const std::size_t got = std::fread(bytes.data(), 1, most, stdin);
+      if (std::ferror(stdin)) return std::nullopt;
+      bytes.resize(got);
+      return bytes;
     };
     io.outIsTerminal = inkpeek::host::StandardOutputIsTerminal();
     io.noColour = std::getenv("NO_COLOR");

@@ -1,10 +1,12 @@
 #include "app/post_command.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "game/board_post.h"
+#include "host/file_lock.h"
 #include "host/files.h"
 #include "host/io_error.h"
 #include "host/text_lines.h"
@@ -13,6 +15,9 @@
 
 namespace inkpeek {
 namespace {
+
+// How long the read-back waits for another post of ours to end; then it reads all the same.
+constexpr std::chrono::milliseconds kReadBackWait{10000};
 
 std::string Hex(char32_t ch) {
   char buf[16];
@@ -137,7 +142,8 @@ std::string PostFromShell(const PostRequest& request, const config::ProgramConfi
   if (!sender) return board + problem;
   const std::optional<std::string> message = BoardText(request.message, request.cp437, problem);
   if (!message) return board + "the message " + problem;
-  if (message->empty()) return board + "the message is empty";
+  // Blanks alone say nothing either.
+  if (message->find_first_not_of(' ') == std::string::npos) return board + "the message is empty";
   if (message->size() > game::MessageMax(garden)) {
     return board + "the message is " + std::to_string(message->size()) + " characters long; the " +
            std::string(row.word) + " takes at most " + std::to_string(game::MessageMax(garden));
@@ -162,12 +168,17 @@ std::string PostFromShell(const PostRequest& request, const config::ProgramConfi
       return board + host::IoErrorReason(outcome.ioError);
     case game::PostStatus::kBoardBusy:
       return board + "the game kept changing the board; nothing was posted";
+    case game::PostStatus::kBoardHeld:
+      return board + "another post to the board did not end; nothing was posted";
     case game::PostStatus::kNotAFile:
       return board + "is a directory";
     case game::PostStatus::kUnfit:
       return board + Printable(outcome.reason);
   }
   try {
+    // Read back under the board's lock, so that another post of ours is not half-way through.
+    host::FileLock lock;
+    host::LockFile(file, kReadBackWait, lock);
     const std::vector<std::string> lines = host::ReadTextLines(file, game::kBoardLineMax);
     if (!HoldsPost(lines, PostLines(garden, *sender, *message))) {
       return board + "the post is not on the board after writing it";

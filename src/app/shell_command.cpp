@@ -30,9 +30,25 @@ ShellOutcome Print(const ShellIo& io, const std::string& text) {
   return Fail(io, "standard output: write error");
 }
 
-ShellOutcome Show(const CommandLine& line, const ShellIo& io) {
+// A game text named by its word or bare file name ("tavern", "lognow.txt") is the current
+// game's; every other FILE is a path as given.
+std::string ShowPath(const std::string& file, const config::ProgramConfig& config,
+                     bool configPresent, int game) {
+  const std::string_view text = GameTextFileName(file);
+  if (text.empty() || !configPresent) return file;
+  const std::string& dir = config.Games[static_cast<std::size_t>(game - 1)].Path.str();
+  if (dir.empty()) return file;
+  config::Session session;
+  session.CurrentGameDir = dir;
+  return config::GameFile(session, text);
+}
+
+ShellOutcome Show(const CommandLine& line, const ShellIo& io, const config::ProgramConfig& config,
+                  bool configPresent) {
   ShowRequest request;
-  request.files = line.files;
+  for (const std::string& file : line.files) {
+    request.files.push_back(ShowPath(file, config, configPresent, line.game != 0 ? line.game : 1));
+  }
   request.cp437 = line.cp437;
   if (line.html) {
     request.form = render::TextForm::kHtml;
@@ -47,6 +63,29 @@ ShellOutcome Show(const CommandLine& line, const ShellIo& io) {
   const bool shown = ShowFiles(request, io.out, errors);
   for (const std::string& error : errors) io.err("inkpeek: show: " + error);
   return Exit(shown ? 0 : kFailure);
+}
+
+// `-` as the message: one line from standard input, its line end dropped.
+bool MessageFromInput(const ShellIo& io, std::string& message, std::string& problem) {
+  // Far more than any board takes, so that a message too long is still told as such.
+  constexpr std::size_t kMost = 4096;
+  const std::optional<std::string> read = io.in ? io.in(kMost + 1) : std::nullopt;
+  if (!read) {
+    problem = "standard input: read error";
+    return false;
+  }
+  if (read->size() > kMost) {
+    problem = "standard input: the message is longer than " + std::to_string(kMost) + " bytes";
+    return false;
+  }
+  message = *read;
+  if (message.ends_with('\n')) message.pop_back();
+  if (message.ends_with('\r')) message.pop_back();
+  if (message.find_first_of("\r\n") != std::string::npos) {
+    problem = "standard input: the message takes one line";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -89,13 +128,17 @@ ShellOutcome RunShellCommand(const std::vector<std::string>& args, const ShellIo
 
   switch (line.command) {
     case Command::kShow:
-      return Show(line, io);
+      return Show(line, io, config, configPresent);
     case Command::kPost: {
       PostRequest request;
       request.board = line.board;
       request.game = line.game != 0 ? line.game : 1;
       request.sender = line.sender;
       request.message = line.message;
+      if (line.message == "-") {
+        std::string problem;
+        if (!MessageFromInput(io, request.message, problem)) return Fail(io, "post: " + problem);
+      }
       request.cp437 = line.cp437;
       const std::string problem = PostFromShell(request, config, configPresent);
       if (!problem.empty()) return Fail(io, "post: " + problem);

@@ -2,7 +2,9 @@
 // The program as the shell starts it: the command line read, then --help, --version, show and
 // post run here, before any terminal is taken over. Only the full-screen program is left to
 // main, with the game it starts on.
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,8 @@ struct ShellIo {
   std::function<bool(std::string_view)> out;
   // Writes one message line (without its line end) to standard error.
   std::function<void(std::string_view)> err;
+  // Reads standard input to its end, but no more than `most` bytes; nothing on a read error.
+  std::function<std::optional<std::string>(std::size_t most)> in;
   bool outIsTerminal = false;
   // NO_COLOR and TERM as the environment has them (null when unset).
   const char* noColour = nullptr;
