@@ -5,7 +5,9 @@
 //   INKPEEK_TEST_REWRITE_AFTER=<board> and INKPEEK_TEST_REWRITE_WITH=<file>: once a rename has
 //     put a new <board> in place, every later opening of <board> for reading finds it rewritten
 //     with the bytes of <file> first, as a game that keeps rewriting the board from the copy it
-//     read before the post.
+//     read before the post;
+//   INKPEEK_TEST_SLOW_SWAP=<board>: every rename that puts a new <board> in place waits 50 ms
+//     first, so that two posts made at once are both between their checks and their swaps.
 // Plain C calls only: the program links its own C++ runtime.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -38,8 +40,8 @@ bool swapped = false;    // a new board is in place
 bool rewriting = false;  // inside the stand-in's own writing
 
 // The name ends in the board's last component: the program opens it by its resolved path.
-bool IsBoard(const char* path) {
-  const char* board = getenv("INKPEEK_TEST_REWRITE_AFTER");
+bool IsBoard(const char* path, const char* variable = "INKPEEK_TEST_REWRITE_AFTER") {
+  const char* board = getenv(variable);
   if (board == nullptr || path == nullptr) return false;
   const char* name = strrchr(board, '/');
   name = name != nullptr ? name + 1 : board;
@@ -88,9 +90,17 @@ extern "C" int fsync(int fd) {
   return real(fd);
 }
 
+static void SlowSwap(const char* from, const char* to) {
+  constexpr useconds_t kSwapDelayUs = 50000;
+  if (IsBoard(to, "INKPEEK_TEST_SLOW_SWAP") || IsBoard(from, "INKPEEK_TEST_SLOW_SWAP")) {
+    usleep(kSwapDelayUs);
+  }
+}
+
 extern "C" int rename(const char* from, const char* to) {
   using Rename = int (*)(const char*, const char*);
   static const Rename real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+  SlowSwap(from, to);
   const int result = real(from, to);
   if (result == 0 && IsBoard(to)) swapped = true;
   return result;
@@ -128,6 +138,7 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
                          unsigned int flags) {
   using Renameat2 = int (*)(int, const char*, int, const char*, unsigned int);
   static const Renameat2 real = reinterpret_cast<Renameat2>(dlsym(RTLD_NEXT, "renameat2"));
+  SlowSwap(from, to);
   const int result = real(fromDir, from, toDir, to, flags);
   // An exchange puts the new board in place too.
   if (result == 0 && (IsBoard(to) || IsBoard(from))) swapped = true;
