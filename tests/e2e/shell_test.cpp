@@ -40,6 +40,8 @@ struct Launch {
   std::vector<std::string> env;  // NAME=value added
   bool asNobody = false;         // when root, run as the unprivileged user 65534
   std::string stdoutFile;        // instead of the pipe
+  std::string stdinText;         // what standard input holds (else /dev/null)
+  std::string binary = INKPEEK_BINARY;
 };
 
 constexpr int kRunTimeoutMs = 20000;
@@ -56,11 +58,17 @@ void CleanEnvironment(const std::vector<std::string>& extra) {
 
 Result RunInkpeek(const Launch& launch) {
   Result result;
-  int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+  int outPipe[2], errPipe[2], inPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0) {
     ADD_FAILURE() << "pipe";
     return result;
   }
+  // Small enough for the pipe to take it all before the program starts.
+  if (write(inPipe[1], launch.stdinText.data(), launch.stdinText.size()) !=
+      static_cast<ssize_t>(launch.stdinText.size())) {
+    ADD_FAILURE() << "standard input";
+  }
+  close(inPipe[1]);
   const pid_t pid = fork();
   if (pid == 0) {
     if (!launch.workDir.empty() && chdir(launch.workDir.c_str()) != 0) _exit(120);
@@ -68,8 +76,7 @@ Result RunInkpeek(const Launch& launch) {
     if (!launch.stdoutFile.empty()) out = open(launch.stdoutFile.c_str(), O_WRONLY);
     dup2(out, STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, STDIN_FILENO);
+    dup2(inPipe[0], STDIN_FILENO);
     close(outPipe[0]);
     close(errPipe[0]);
     CleanEnvironment(launch.env);
@@ -77,7 +84,7 @@ Result RunInkpeek(const Launch& launch) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(121);
     }
     std::vector<char*> argv;
-    std::string binary = INKPEEK_BINARY;
+    std::string binary = launch.binary;
     argv.push_back(binary.data());
     std::vector<std::string> args = launch.args;
     for (std::string& a : args) argv.push_back(a.data());
@@ -87,6 +94,7 @@ Result RunInkpeek(const Launch& launch) {
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  close(inPipe[0]);
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open = 2;
@@ -164,6 +172,28 @@ class ShellTest : public ::testing::Test {
     dir.WriteTextFile("lord/GARDEN.TXT", {"  `2Aladdin             `%- \"`0Roses`%\""});
     dir.WriteTextFile("lord/LOGNOW.TXT", {"`2Seth `@slew `%the dragon", "\xb0\xb1\xdb <b>&"});
     dir.WriteTextFile("second/DARKBAR.TXT", {"  `2Barak", "  `0in the second realm"});
+  }
+
+  // For a run as the unprivileged user: the scratch directory made enterable by everyone and a
+  // copy of the program in it, since the checkout (and so the build) may be in a directory only
+  // its owner can enter. Empty, with the reason in `why`, when that user cannot reach the
+  // scratch directory itself.
+  std::string ProgramForOthers(std::string& why) {
+    for (fs::path up = fs::path(dir.path()).parent_path(); !up.empty(); up = up.parent_path()) {
+      struct stat st {};
+      if (stat(up.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) {
+        why = up.string() + " cannot be entered by other users (see TMPDIR)";
+        return "";
+      }
+      if (up == up.root_path()) break;
+    }
+    fs::permissions(dir.path(), fs::perms(0755));
+    const std::string copy = dir.PathOf("bin/inkpeek");
+    fs::create_directories(dir.PathOf("bin"));
+    fs::permissions(dir.PathOf("bin"), fs::perms(0755));
+    fs::copy_file(INKPEEK_BINARY, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, fs::perms(0755));
+    return copy;
   }
 
   Result Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
@@ -311,6 +341,78 @@ TEST_F(ShellTest, PostToTheThreeBoards) {
   EXPECT_EQ(dir.ReadFile("second/DARKBAR.TXT"), CrLfText({"  Ann Sysop", "  `0-- second"}));
 }
 
+// `-` as the message: one line from standard input, by the rules of a message given as an
+// argument; blanks alone are no message either way.
+TEST_F(ShellTest, PostReadsItsMessageFromStandardInput) {
+  const struct {
+    std::string input;
+    std::string args;    // the message argument
+    std::string posted;  // empty: refused with `reason`
+    std::string reason;
+  } cases[] = {
+      {"From a pipe\n", "-", "From a pipe", ""},
+      {"From cron\r\n", "-", "From cron", ""},
+      {"No line end", "-", "No line end", ""},
+      {"-", "--", "-", ""},
+      {"", "-", "", "lord/DARKBAR.TXT: the message is empty"},
+      {"   \n", "-", "", "lord/DARKBAR.TXT: the message is empty"},
+      {"", "   ", "", "lord/DARKBAR.TXT: the message is empty"},
+      {"two\nlines\n", "-", "", "post: standard input: the message takes one line"},
+      {std::string(76, 'x') + "\n", "-", "", "the tavern takes at most 75"},
+      {"bell\x07\n", "-", "", "the message has a control character (U+0007)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input + " / " + c.args);
+    dir.WriteTextFile("lord/DARKBAR.TXT", kTavern);
+    Launch launch;
+    launch.workDir = dir.path();
+    launch.stdinText = c.input;
+    // "--" then "-": the message read is the one piped in, "-" itself.
+    launch.args = {"post", "tavern", "--as", "Violet", c.args};
+    if (c.args == "--") launch.args.push_back("-");
+    const Result r = RunInkpeek(launch);
+    if (c.posted.empty()) {
+      EXPECT_EQ(r.code, 1);
+      ExpectErrorLines(r, c.reason);
+      EXPECT_EQ(dir.ReadFile("lord/DARKBAR.TXT"), CrLfText(kTavern));
+    } else {
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(dir.ReadFile("lord/DARKBAR.TXT"),
+                CrLfText({kTavern[2], kTavern[3], kTavern[4], kTavern[5], "  `2Violet",
+                          "  `0" + c.posted}));
+    }
+  }
+}
+
+// The game's texts by the words post takes (and "lognow", "dirt") or their bare file names are
+// the current game's, -g as post takes it; a path is a path, and without INKPEEK.CFG a bare name
+// is the working directory's file as before.
+TEST_F(ShellTest, ShowFindsTheGamesTextsByName) {
+  dir.WriteTextFile("second/LOGNOW.TXT", {"`2Second realm's day"});
+  dir.WriteTextFile("lord/DIRT.TXT", {"`4Dirt of the first"});
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"show", "tavern"}, "  Barak\n  First\n  Halder\n  Second\n  Violet\n  Third\n"},
+      {{"show", "LOGNOW"}, "Seth slew the dragon\n\xe2\x96\x91\xe2\x96\x92\xe2\x96\x88 <b>&\n"},
+      {{"show", "lognow.txt", "-g", "2"}, "Second realm's day\n"},
+      {{"-g2", "show", "darkbar.txt"}, "  Barak\n  in the second realm\n"},
+      {{"show", "dirt"}, "Dirt of the first\n"},
+      {{"show", "garden"}, "  Aladdin             - \"Roses\"\n"},
+      {{"-C", "second", "show", "lognow.txt"}, "Second realm's day\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  const Result missing = Run({"show", "inn", "-g", "2"});
+  EXPECT_EQ(missing.code, 1);
+  ExpectErrorLines(missing, "show: second/BAR.TXT: no such file");
+}
+
 TEST_F(ShellTest, FailedPostsNameTheFileAndTheReasonAndChangeNothing) {
   const std::string board = dir.ReadFile("lord/DARKBAR.TXT");
   const struct {
@@ -341,21 +443,39 @@ TEST_F(ShellTest, FailedPostsNameTheFileAndTheReasonAndChangeNothing) {
   EXPECT_EQ(dir.ReadFile("lord/DARKBAR.TXT"), board);
 }
 
+// A board without any write permission bit is refused by everyone, root too, and one that
+// the user may not write by an ordinary user (run as one where the tests run as root).
 TEST_F(ShellTest, ReadOnlyBoardIsNotRewritten) {
-  // Root may write any file; the post then runs as an ordinary user.
-  fs::permissions(dir.path(), fs::perms(0755));
   fs::permissions(dir.PathOf("lord"), fs::perms(0777));
-  const std::string path = dir.PathOf("lord/DARKBAR.TXT");
-  fs::permissions(path, fs::perms(0444));
-  Launch launch;
-  launch.args = {"post", "tavern", "--as", "Violet", "Hi"};
-  launch.workDir = dir.path();
-  launch.asNobody = true;
-  const Result r = RunInkpeek(launch);
-  EXPECT_EQ(r.code, 1);
-  ExpectErrorLines(r, "post: lord/DARKBAR.TXT: permission denied");
-  EXPECT_EQ(dir.ReadFile("lord/DARKBAR.TXT"), CrLfText(kTavern));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.PathOf("lord")), {}), 4);
+  const struct {
+    const char* who;
+    fs::perms mode;
+    bool asOther;
+  } cases[] = {
+      {"as we are", fs::perms(0444), false},
+      {"as another user", fs::perms(0444), true},
+      {"as another user", fs::perms(0644), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.who) + " " + std::to_string(static_cast<int>(c.mode)));
+    Launch launch;
+    launch.args = {"post", "tavern", "--as", "Violet", "Hi"};
+    launch.workDir = dir.path();
+    if (c.asOther) {
+      if (geteuid() != 0) continue;  // we are another user than the board's already
+      std::string why;
+      launch.binary = ProgramForOthers(why);
+      if (launch.binary.empty()) GTEST_SKIP() << why;
+      launch.asNobody = true;
+    }
+    const std::string path = dir.PathOf("lord/DARKBAR.TXT");
+    fs::permissions(path, c.mode);
+    const Result r = RunInkpeek(launch);
+    EXPECT_EQ(r.code, 1);
+    ExpectErrorLines(r, "post: lord/DARKBAR.TXT: permission denied");
+    EXPECT_EQ(dir.ReadFile("lord/DARKBAR.TXT"), CrLfText(kTavern));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.PathOf("lord")), {}), 4);
+  }
 }
 
 TEST_F(ShellTest, GameWritingTheBoardMeanwhile) {
