@@ -15,6 +15,7 @@
 #include "game/board_post.h"
 #include "host/files.h"
 #include "support/game_fixture.h"
+#include "support/small_fs.h"
 
 // A post's rewrite where only POSIX can put it: in a directory that takes no new file, as a
 // user that permissions stop, and in child processes killed at any moment.
@@ -33,29 +34,19 @@ std::string TavernAfter(const std::string& sender, const std::string& message) {
       {kTavern[2], kTavern[3], kTavern[4], kTavern[5], "  " + sender, "  `0" + message});
 }
 
-// A game directory that takes no new file (mode 0555) around a board we may write: the board
-// is written over in place. Run as a user that permissions stop.
-TEST(WritePostTest, ADirectoryWithoutRoomForATemporaryGetsTheBoardWrittenInPlace) {
-  TempDir dir;
-  const std::string game = dir.MakeDir("game");
-  const std::string path = dir.WriteFile("game/DARKBAR.TXT", CrLfText(kTavern));
-  const uid_t nobody = 65534;
-  if (geteuid() == 0) {
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-    ASSERT_EQ(chown(game.c_str(), nobody, nobody), 0);
-    ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
-  }
-  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  struct stat before {};
-  ASSERT_EQ(stat(path.c_str(), &before), 0);
-  ASSERT_EQ(chmod(game.c_str(), 0555), 0);
+constexpr uid_t kNobody = 65534;
+
+// WritePost in a child process, as the unprivileged user where the tests run as root (whom
+// permissions do not stop); what it reported: its status, "in-place " or "swapped ", and its
+// reason.
+std::string PostInChild(const std::string& path, const std::string& message) {
   int result[2];
-  ASSERT_EQ(pipe(result), 0);
+  if (pipe(result) != 0) return "no pipe";
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return "no child";
   if (child == 0) {
-    if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
-    const PostOutcome outcome = WritePost(path, false, "`2Aladdin", "In place");
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+    const PostOutcome outcome = WritePost(path, false, "`2Aladdin", message);
     const std::string report = std::to_string(static_cast<int>(outcome.status)) + " " +
                                (outcome.inPlace ? "in-place " : "swapped ") + outcome.reason;
     if (write(result[1], report.data(), report.size()) < 0) _exit(3);
@@ -67,9 +58,37 @@ TEST(WritePostTest, ADirectoryWithoutRoomForATemporaryGetsTheBoardWrittenInPlace
   for (ssize_t n; (n = read(result[0], buf, sizeof buf)) > 0;) report.append(buf, n);
   close(result[0]);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(report, std::to_string(static_cast<int>(PostStatus::kPosted)) + " in-place ");
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return "the child failed: " + std::to_string(status);
+  }
+  return report;
+}
+
+// A game directory `game` that takes no new file (mode 0555) around its board `board` that the
+// child may write (mode 0640, theirs).
+void MakeRoomless(const std::string& game, const std::string& board) {
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(game.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown(board.c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_EQ(chmod(board.c_str(), 0640), 0);
+  ASSERT_EQ(chmod(game.c_str(), 0555), 0);
+}
+
+// A game directory that takes no new file (mode 0555) around a board we may write: the board
+// is written over in place. Run as a user that permissions stop.
+TEST(WritePostTest, ADirectoryWithoutRoomForATemporaryGetsTheBoardWrittenInPlace) {
+  TempDir dir;
+  const std::string game = dir.MakeDir("game");
+  const std::string path = dir.WriteFile("game/DARKBAR.TXT", CrLfText(kTavern));
+  if (geteuid() == 0) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  }
+  MakeRoomless(game, path);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  EXPECT_EQ(PostInChild(path, "In place"),
+            std::to_string(static_cast<int>(PostStatus::kPosted)) + " in-place ");
   EXPECT_EQ(dir.ReadFile("game/DARKBAR.TXT"), TavernAfter("`2Aladdin", "In place"));
   struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
@@ -77,6 +96,62 @@ TEST(WritePostTest, ADirectoryWithoutRoomForATemporaryGetsTheBoardWrittenInPlace
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(fs::directory_iterator(game)->path().filename(), "DARKBAR.TXT");
   chmod(game.c_str(), 0755);
+}
+
+// The same on a disk that is full, or read-only: nothing of the post is written, the old board
+// stays whole, and the reason is told. The new board needs one more block of the small file
+// system than the old one has.
+TEST(WritePostTest, AFullOrReadOnlyDiskLeavesTheBoardWholeWhenWrittenInPlace) {
+  std::string old;
+  for (int i = 0; old.size() < 4100; ++i) {
+    old += "  `2Old " + std::to_string(i) + "\r\n  `0" + std::string(40, 'o') + "\r\n";
+  }
+  old.resize(4090 - 2);
+  old += "\r\n";
+  const std::string message(75, 'm');
+  ASSERT_GT(
+      BuildBoard(host::SplitTextLines(old, kBoardLineMax), false, "`2Aladdin", message).size(),
+      4096u);
+  const struct {
+    const char* what;
+    bool readOnly;
+    std::string reason;
+  } cases[] = {
+      {"full", false, "it could not be written (run-time error 101)."},
+      {"read-only", true, "access was denied (run-time error 5)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::SmallFileSystem disk;
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const std::string game = disk.Path() + "/game";
+    ASSERT_EQ(mkdir(game.c_str(), 0755), 0);
+    const std::string path = game + "/DARKBAR.TXT";
+    {
+      std::FILE* out = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(out, nullptr);
+      ASSERT_EQ(std::fwrite(old.data(), 1, old.size(), out), old.size());
+      ASSERT_EQ(std::fclose(out), 0);
+    }
+    MakeRoomless(game, path);
+    ASSERT_TRUE(c.readOnly ? disk.MakeReadOnly() : disk.Fill());
+    EXPECT_EQ(PostInChild(path, message),
+              std::to_string(static_cast<int>(PostStatus::kIoError)) +
+                  " swapped Nothing was posted to DARKBAR.TXT: " + c.reason);
+    EXPECT_EQ(host::ReadWholeFile(path), old);
+  }
+}
+
+// A board without any write permission bit is not posted to, by root either.
+TEST(WritePostTest, ABoardWithoutWritePermissionIsRefused) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("DARKBAR.TXT", CrLfText(kTavern));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  const PostOutcome outcome = WritePost(path, false, "`2Barak", "Root too");
+  EXPECT_EQ(outcome.status, PostStatus::kIoError);
+  EXPECT_EQ(outcome.ioError, host::kAccessDenied);
+  EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), CrLfText(kTavern));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
 }
 
 int TempFilesIn(const std::string& dir) {
