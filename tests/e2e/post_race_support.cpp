@@ -91,6 +91,7 @@ std::pair<int, std::string> Finish(PostRun& run) {
   if (run.pid < 0) return {-1, "not started"};
   std::string said = ReadFd(run.err);
   close(run.err);
+  while (!said.empty() && said.back() == '\n') said.pop_back();
   int status = 0;
   waitpid(run.pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), said};
