@@ -271,8 +271,8 @@ std::string_view GameTextFileName(std::string_view name) {
 
 std::string HelpText() {
   return R"(Usage: inkpeek [-C DIR] [-g N]
-       inkpeek [-C DIR] show [--color[=WHEN]] [--cp437 | --html] FILE...
-       inkpeek [-C DIR] [-g N] post BOARD [--as NAME] [--garden] [--cp437] MESSAGE
+       inkpeek [-C DIR] [-g N] show [--color[=WHEN]] [--cp437 | --html] FILE...
+       inkpeek [-C DIR] [-g N] post BOARD [--as NAME] [--garden] [--cp437] MESSAGE|-
 
 L.O.R.D. Inkpeek: the sysop's window into a Legend Of The Red Dragon game.
 Without a command it runs full screen on the terminal and reads INKPEEK.CFG
@@ -290,13 +290,16 @@ Options:
 
 Commands:
   show FILE...         write game texts with their colour codes to standard
-                       output: colours on a terminal, plain text elsewhere
+                       output: colours on a terminal, plain text elsewhere;
+                       tavern, inn, garden, lognow and dirt (or their file
+                       names) are those of the current game
       --color[=WHEN]   colours auto (on a terminal), always or never
       --cp437          code page 437 bytes and CR LF line ends, for a BBS
                        that sends .ANS files as they are
       --html           one stand-alone HTML page with the same colours
   post BOARD MESSAGE   post to the tavern, inn or garden of the current game,
-                       as a post made on the screen
+                       as a post made on the screen; a MESSAGE of - is one
+                       line read from standard input
       --as=NAME        the sender: one of the game's characters (Aladdin,
                        Seth Able, ...) or any name of up to 30 characters;
                        without it, the sysop's name from INKPEEK.CFG

@@ -47,6 +47,8 @@ offers 'always auto' inkpeek show --color = a
 offers 'bbs dir' inkpeek show --color = never bb
 offers 'bbs dir' inkpeek show bbs
 offers 'bbs dir/lord/LOGNOW.TXT' inkpeek show 'bbs\ dir/lord/L'
+offers 'lognow' inkpeek show lo
+offers 'tavern' inkpeek -g 2 show --color=never lognow ta
 offers 'garden inn tavern' inkpeek post ''
 offers 'tavern' inkpeek -g 2 post t
 offers 'garden inn tavern' inkpeek post --as Violet ''
