@@ -7,11 +7,13 @@
 #undef ReplaceFile
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "host/files.h"
+#include "host/reserve.h"
 #include "host/windows/wide.h"
 #include "support/game_fixture.h"
 #include "support/work_dir.h"
@@ -348,6 +350,29 @@ TEST(WindowsFilesTest, DevicesAreNeverOpenedForARewrite) {
   TempDir dir;
   EXPECT_EQ(TakeSnapshot(dir.PathOf("com1.txt")).kind(), FileSnapshot::Kind::kOther);
   EXPECT_EQ(TakeSnapshot(dir.path()).kind(), FileSnapshot::Kind::kDirectory);
+}
+
+// Room made sure for a board about to be written over in place: the board keeps its bytes, a
+// room smaller than the board cuts nothing, and where the file system cannot set clusters aside
+// (Wine's cannot) the board is made as long as the room with zeros, which the write then covers.
+TEST(WindowsFilesTest, RoomMadeSureKeepsTheBoardsBytes) {
+  TempDir dir;
+  const std::string old = "  `2Barak\r\n  `0Hi\r\n";
+  const std::string path = dir.WriteFile("DARKBAR.TXT", old);
+  HANDLE h = CreateFileW(windows::WidePath(path).c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  for (const std::size_t size : {std::size_t{4}, std::size_t{8192}}) {
+    SCOPED_TRACE(size);
+    EXPECT_NO_THROW(ReserveSpace(reinterpret_cast<std::intptr_t>(h), size));
+    const std::string now = ReadWholeFile(path);
+    ASSERT_GE(now.size(), old.size());
+    EXPECT_EQ(now.substr(0, old.size()), old);
+    EXPECT_TRUE(now.size() == old.size() || now.size() == size) << now.size();
+    EXPECT_EQ(now.find_first_not_of('\0', old.size()), std::string::npos);
+  }
+  CloseHandle(h);
 }
 
 }  // namespace
