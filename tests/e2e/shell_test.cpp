@@ -179,13 +179,9 @@ class ShellTest : public ::testing::Test {
   // its owner can enter. Empty, with the reason in `why`, when that user cannot reach the
   // scratch directory itself.
   std::string ProgramForOthers(std::string& why) {
-    for (fs::path up = fs::path(dir.path()).parent_path(); !up.empty(); up = up.parent_path()) {
-      struct stat st {};
-      if (stat(up.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) {
-        why = up.string() + " cannot be entered by other users (see TMPDIR)";
-        return "";
-      }
-      if (up == up.root_path()) break;
+    if (const std::string closed = ClosedToOthers(dir.path()); !closed.empty()) {
+      why = closed + " cannot be entered by other users (see TMPDIR)";
+      return "";
     }
     fs::permissions(dir.path(), fs::perms(0755));
     const std::string copy = dir.PathOf("bin/inkpeek");

@@ -168,6 +168,16 @@ std::string MakeConfigText(const ConfigLines& config) {
                    config.gameAliases[0], config.gameAliases[1], config.gameAliases[2]});
 }
 
+std::string ClosedToOthers(const std::string& path) {
+  for (fs::path up = fs::path(path).parent_path(); !up.empty(); up = up.parent_path()) {
+    std::error_code ec;
+    const fs::perms perms = fs::status(up, ec).permissions();
+    if (ec || (perms & fs::perms::others_exec) == fs::perms::none) return up.string();
+    if (up == up.root_path()) break;
+  }
+  return "";
+}
+
 // A fresh directory under the system's temporary directory, named at random; made with the
 // standard library alone, so that the same fixtures serve the Windows tests.
 TempDir::TempDir() {

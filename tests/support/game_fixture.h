@@ -70,6 +70,10 @@ struct ConfigLines {
 // File order: first, last, BBS, path 1-3, editor, alias 1-3; each line ends with CR LF.
 std::string MakeConfigText(const ConfigLines& config);
 
+// The first directory above `path` that users other than its owner cannot enter, or "" when
+// they can reach it: a test that runs part of itself as another user skips with it.
+std::string ClosedToOthers(const std::string& path);
+
 // A fresh directory under the system's temporary directory (/tmp), removed with everything in
 // it when the object goes away.
 class TempDir {

@@ -40,6 +40,11 @@ constexpr uid_t kNobody = 65534;
 // permissions do not stop); what it reported: its status, "in-place " or "swapped ", and its
 // reason.
 std::string PostInChild(const std::string& path, const std::string& message) {
+  if (geteuid() == 0) {
+    if (const std::string closed = testing::ClosedToOthers(path); !closed.empty()) {
+      return "skip: " + closed + " cannot be entered by other users (see TMPDIR)";
+    }
+  }
   int result[2];
   if (pipe(result) != 0) return "no pipe";
   const pid_t child = fork();
@@ -87,8 +92,9 @@ TEST(WritePostTest, ADirectoryWithoutRoomForATemporaryGetsTheBoardWrittenInPlace
   MakeRoomless(game, path);
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
-  EXPECT_EQ(PostInChild(path, "In place"),
-            std::to_string(static_cast<int>(PostStatus::kPosted)) + " in-place ");
+  const std::string report = PostInChild(path, "In place");
+  if (report.starts_with("skip: ")) GTEST_SKIP() << report.substr(6);
+  EXPECT_EQ(report, std::to_string(static_cast<int>(PostStatus::kPosted)) + " in-place ");
   EXPECT_EQ(dir.ReadFile("game/DARKBAR.TXT"), TavernAfter("`2Aladdin", "In place"));
   struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
@@ -135,9 +141,10 @@ TEST(WritePostTest, AFullOrReadOnlyDiskLeavesTheBoardWholeWhenWrittenInPlace) {
     }
     MakeRoomless(game, path);
     ASSERT_TRUE(c.readOnly ? disk.MakeReadOnly() : disk.Fill());
-    EXPECT_EQ(PostInChild(path, message),
-              std::to_string(static_cast<int>(PostStatus::kIoError)) +
-                  " swapped Nothing was posted to DARKBAR.TXT: " + c.reason);
+    const std::string report = PostInChild(path, message);
+    if (report.starts_with("skip: ")) GTEST_SKIP() << report.substr(6);
+    EXPECT_EQ(report, std::to_string(static_cast<int>(PostStatus::kIoError)) +
+                          " swapped Nothing was posted to DARKBAR.TXT: " + c.reason);
     EXPECT_EQ(host::ReadWholeFile(path), old);
   }
 }
