@@ -280,6 +280,7 @@ PostOutcome WritePost(std::string_view board, bool garden, std::string_view send
     out.status = PostStatus::kPosted;
     // Lines the game was still writing into the old board: added to the new one the same safe
     // way (the game may be rewriting that one by now), until a rewrite finds none.
+    const auto carryDeadline = Clock::now() + kCarryPatience;
     const auto heldUntil = Clock::now() + patience.waitFor;
     for (;;) {
       out.carriedLines +=
@@ -296,7 +297,7 @@ PostOutcome WritePost(std::string_view board, bool garden, std::string_view send
             if (!all.empty() && all.back() != '\n' && all.back() != '\r') all.append(kCrLf);
             return all + add;
           },
-          kCarryPatience, heldUntil, out);
+          std::max(carryDeadline - Clock::now(), Clock::duration::zero()), heldUntil, out);
       if (done.status != Rewrite::kDone) {
         // Better added unchecked than lost.
         host::AppendToFile(board, add);
