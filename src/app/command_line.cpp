@@ -269,6 +269,21 @@ std::string_view GameTextFileName(std::string_view name) {
   return {};
 }
 
+// Examples as the sysop's shell takes them: cmd's paths and double quotes on Windows.
+#ifdef _WIN32
+constexpr const char* kExamples = R"(  inkpeek -C C:\BBS -g 2
+  inkpeek show C:\BBS\LORD\LOGNOW.TXT
+  inkpeek show --html C:\BBS\LORD\LOGNOW.TXT > C:\BBS\WWW\today.html
+  inkpeek -C "C:\BBS Files" post tavern --as Violet "The bar opens at noon!"
+)";
+#else
+constexpr const char* kExamples = R"(  inkpeek -C /bbs -g 2
+  inkpeek show /bbs/lord/LOGNOW.TXT
+  inkpeek show --html /bbs/lord/LOGNOW.TXT > /var/www/lord/today.html
+  inkpeek -C /bbs post tavern --as Violet 'The bar opens at noon!'
+)";
+#endif
+
 std::string HelpText() {
   return R"(Usage: inkpeek [-C DIR] [-g N]
        inkpeek [-C DIR] [-g N] show [--color[=WHEN]] [--cp437 | --html] FILE...
@@ -307,11 +322,8 @@ Commands:
       --cp437          NAME and MESSAGE are code page 437 bytes, not UTF-8
 
 Examples:
-  inkpeek -C /bbs -g 2
-  inkpeek show /bbs/lord/LOGNOW.TXT
-  inkpeek show --html /bbs/lord/LOGNOW.TXT > /var/www/lord/today.html
-  inkpeek -C /bbs post tavern --as Violet 'The bar opens at noon!'
-
+)" + std::string(kExamples) +
+         R"(
 Exit status: 0 when all went well, 1 when something failed (the reason is on
 standard error), 2 for a bad command line.
 )";
@@ -326,6 +338,14 @@ std::string VersionText() {
   return std::string("inkpeek (") + kProgramTitle + ") " + kProgramVersion + "\n";
 }
 
+// A backslash is a Windows path's separator and is shown as typed there; elsewhere it is doubled
+// so that it does not pass for the start of an escaped byte.
+#ifdef _WIN32
+constexpr bool kBackslashAsIs = true;
+#else
+constexpr bool kBackslashAsIs = false;
+#endif
+
 std::string Printable(std::string_view text) {
   std::string out;
   while (!text.empty()) {
@@ -334,7 +354,7 @@ std::string Printable(std::string_view text) {
     // Controls, and the marks that turn the direction of the text around it.
     const bool control = IsControlCharacter(ch) || ch == 0x200E || ch == 0x200F ||
                          (ch >= 0x2028 && ch <= 0x202E) || (ch >= 0x2066 && ch <= 0x2069);
-    if (len > 0 && !control && ch != '\\') {
+    if (len > 0 && !control && (ch != '\\' || kBackslashAsIs)) {
       out.append(text.substr(0, len));
       text.remove_prefix(len);
       continue;

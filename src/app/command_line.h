@@ -68,7 +68,8 @@ std::string UsageLine();
 std::string VersionText();
 
 // `text` fit for a one-line message on a terminal: UTF-8 characters other than controls as they
-// are, every other byte as \xNN, backslashes doubled.
+// are, every other byte as \xNN, backslashes doubled (on Windows, where they separate a path's
+// parts, kept as typed).
 std::string Printable(std::string_view text);
 
 }  // namespace inkpeek

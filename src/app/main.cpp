@@ -15,6 +15,7 @@
 #include "host/files.h"
 #ifdef _WIN32
 #include "wincon/console_terminal.h"
+#include "wincon/shell_stream.h"
 #else
 #include "tty/tty_terminal.h"
 #endif
@@ -35,14 +36,27 @@ std::unique_ptr<inkpeek::Terminal> OpenTerminal(std::string& error) {
 int main(int argc, char** argv) {
   inkpeek::ShellOutcome outcome;
   try {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     inkpeek::ShellIo io;
+#ifdef _WIN32
+    // The command line as the system holds it (UTF-16), and the console written as it expects.
+    (void)argc;
+    (void)argv;
+    const std::vector<std::string> args = inkpeek::wincon::CommandLineArguments();
+    using inkpeek::wincon::ShellStream;
+    ShellStream out(ShellStream::Which::kOutput);
+    ShellStream err(ShellStream::Which::kError);
+    io.out = [&out](std::string_view bytes) { return out.Write(bytes); };
+    io.err = [&err](std::string_view line) { err.WriteLine(line); };
+    io.outIsCp437 = [&out] { out.SetCp437(); };
+#else
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
     io.out = [](std::string_view bytes) {
       return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     };
     io.err = [](std::string_view line) {
       std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     };
+#endif
     io.in = [](std::size_t most) -> std::optional<std::string> {
       std::string bytes(most, '\0');
       const std::size_t got = std::fread(bytes.data(), 1, most, stdin);

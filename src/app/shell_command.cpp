@@ -59,6 +59,7 @@ ShellOutcome Show(const CommandLine& line, const ShellIo& io, const config::Prog
   } else {
     request.form = render::TextForm::kPlain;
   }
+  if (request.cp437 && request.form != render::TextForm::kHtml && io.outIsCp437) io.outIsCp437();
   std::vector<std::string> errors;
   const bool shown = ShowFiles(request, io.out, errors);
   for (const std::string& error : errors) io.err("inkpeek: show: " + error);

@@ -19,6 +19,9 @@ struct ShellIo {
   std::function<void(std::string_view)> err;
   // Reads standard input to its end, but no more than `most` bytes; nothing on a read error.
   std::function<std::optional<std::string>(std::size_t most)> in;
+  // Told, when set, that what `out` gets from now on is code page 437 bytes rather than UTF-8
+  // (show --cp437), for an output that shows text by its glyphs.
+  std::function<void()> outIsCp437;
   bool outIsTerminal = false;
   // NO_COLOR and TERM as the environment has them (null when unset).
   const char* noColour = nullptr;

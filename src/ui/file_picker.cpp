@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "host/name_root.h"
 #include "screen/ascii.h"
 #include "screen/keys.h"
 #include "ui/colours.h"
@@ -43,25 +44,32 @@ constexpr std::uint8_t kDownArrow = 25;
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string out(dir);
-  if (!out.empty() && !host::IsSeparator(out.back())) out += host::kPathSeparator;
+  if (!out.empty() && !host::IsSeparator(out.back()) && !host::IsDriveRelativeRoot(out))
+    out += host::kPathSeparator;
   out += name;
   return out;
 }
 
 // The directory above `dir` and the name of `dir` in it (empty when unknown); nothing at the
-// root. Paths are taken as written, so a relative game path still goes up.
+// root. Paths are taken as written, so a relative game path still goes up, and so does a
+// drive's working directory ("C:" to "C:..").
 std::optional<std::string> ParentDir(std::string_view dir, std::string& child) {
   child.clear();
   std::string d(dir);
-  while (d.size() > 1 && host::IsSeparator(d.back())) d.pop_back();
+  const std::size_t root = host::RootLength(d);
+  while (d.size() > std::max<std::size_t>(root, 1) && host::IsSeparator(d.back())) d.pop_back();
   if (d.empty()) return std::string("..");
-  if (d.size() == 1 && host::IsSeparator(d[0])) return std::nullopt;
+  if (root > 0 && d.size() == root) {
+    if (host::IsDriveRelativeRoot(d)) return d + "..";
+    return std::nullopt;
+  }
   const auto sep = d.find_last_of("/\\");
-  const std::string last(host::LastComponent(d));
+  const std::size_t start = sep == std::string::npos || sep < root ? root : sep + 1;
+  const std::string last = d.substr(start);
   if (last == "." || last == "..") return JoinPath(d, "..");
   child = last;
-  if (sep == std::string::npos) return std::string(".");
-  if (sep == 0) return d.substr(0, 1);
+  if (start == 0) return std::string(".");
+  if (start <= root) return d.substr(0, root);
   return d.substr(0, sep);
 }
 
@@ -454,20 +462,20 @@ class Picker {
       if (ItemAt(pos).entry.isDir && ItemAt(pos).upperName == upper) bar_ = pos;
   }
 
-  // What a typed name names: from the root when it starts with a separator, else in the listed
-  // directory.
+  // What a typed name names: from where it says when it starts at a root (or a drive or a
+  // share), else in the listed directory.
   std::string TypedTarget(std::string_view typed) const {
-    return host::IsSeparator(typed.front()) ? std::string(typed) : JoinPath(dir_, typed);
+    return host::RootLength(typed) > 0 ? std::string(typed) : JoinPath(dir_, typed);
   }
 
   // Enters a typed directory as Enter enters a listed one: "." stays, ".." goes up with the bar
   // on the directory left, other parts go down. The path is worked out as written, so that a
   // relative game path still goes up.
-  void EnterTyped(std::string_view typed) {
-    std::string path =
-        host::IsSeparator(typed.front()) ? std::string(1, host::kPathSeparator) : dir_;
+  bool EnterTyped(std::string_view typed) {
+    const std::size_t root = host::RootLength(typed);
+    std::string path = root > 0 ? host::ShownPath(typed.substr(0, root)) : dir_;
     std::string child;  // the directory the last ".." left
-    for (std::size_t at = 0, end = 0; at < typed.size(); at = end + 1) {
+    for (std::size_t at = root, end = 0; at < typed.size(); at = end + 1) {
       end = std::min(typed.find_first_of("/\\", at), typed.size());
       const std::string_view part = typed.substr(at, end - at);
       if (part.empty() || part == ".") continue;
@@ -480,9 +488,10 @@ class Picker {
     }
     if (!Load(path)) {
       kit_.terminal().Bell();
-      return;
+      return false;
     }
     PutBarOnDir(child);
+    return true;
   }
 
   void ShowHelp() { ShowKeyWindow(kit_, " Keys of the file list ", 20, HelpLines(keys_)); }
@@ -624,7 +633,10 @@ class Picker {
           return Ended{PickFileCode::kChosen, target};
       }
     }
-    mask_ = *typed;
+    // Where the host's own listings take a directory before the mask, the list goes there.
+    const std::size_t maskAt = host::MaskStart(*typed);
+    if (maskAt > 0 && !EnterTyped(std::string_view(*typed).substr(0, maskAt))) return std::nullopt;
+    mask_ = typed->substr(maskAt);
     if (!Load(dir_)) return Ended{PickFileCode::kIoError, {}};
     return std::nullopt;
   }

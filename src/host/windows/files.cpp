@@ -537,6 +537,18 @@ std::string ReplaceTarget(std::string_view name, DWORD& attributes) {
   std::optional<std::string> target = ResolveForWrite(name);
   if (!target) throw IoError{kPathNotFound};
   attributes = AttributesOf(*target);
+  // The replace names the new file as it is asked to: an existing file's own spelling is
+  // asked for, so that "bar.txt" stays "bar.txt" whatever case the game's name has.
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileExW(WidePath(*target).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+    if (find != INVALID_HANDLE_VALUE) {
+      FindClose(find);
+      const std::string onDisk = Narrow(found.cFileName);
+      if (EqualsNoCase(onDisk, LastPart(*target))) *target = Join(DirPart(*target), onDisk);
+    }
+  }
   if (IsDirectory(attributes)) throw IoError{kAccessDenied};
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     throw IoError{kAccessDenied};

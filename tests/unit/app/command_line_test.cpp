@@ -189,7 +189,11 @@ TEST(CommandLineTest, PrintableKeepsCharactersAndEscapesTheRest) {
   } cases[] = {
       {"plain", "plain"},
       {"caf\xc3\xa9 \xe2\x96\x91", "caf\xc3\xa9 \xe2\x96\x91"},
+#ifdef _WIN32
+      {"C:\\No Such Dir", "C:\\No Such Dir"},  // a path's separator, shown as typed
+#else
       {"a\\b", "a\\\\b"},
+#endif
       {std::string("nul\0x", 5), "nul\\x00x"},
       {"\x1b[2J\x07\x7f", "\\x1B[2J\\x07\\x7F"},
       {"\xc3", "\\xC3"},                    // cut short
