@@ -17,14 +17,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A game text in code page 437 (a shade, an e with an acute) with a colour code, under a name
-// that is not ASCII.
+// A game text in code page 437 (a shade, an e with an acute) with a colour code, under an
+// ASCII name and under one that is not (UTF-8, as the program holds names).
 const std::string kText = "`2Hello \xB0 caf\x82\r\n`7second line\r\n";
-const std::string kName = "dirt \xC3\xA9.txt";  // UTF-8, as the program holds names
+const std::string kAsciiName = "today.txt";
+const std::string kName = "dirt \xC3\xA9.txt";
 
 class WineShellTest : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes(demo_.Path() + "/" + kName, kText); }
+  void SetUp() override {
+    WriteBytes(demo_.Path() + "/" + kAsciiName, kText);
+    WriteBytes(demo_.Path() + "/" + kName, kText);
+  }
 
   ScratchDir demo_{std::string(INKPEEK_SOURCE_DIR) + "/demo"};
 };
@@ -44,7 +48,7 @@ TEST_F(WineShellTest, ShowToTheConsoleInEachForm) {
   for (const auto& c : cases) {
     std::vector<std::string> args = {"show"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    args.push_back(kName);
+    args.push_back(kAsciiName);
     SCOPED_TRACE(args.size() > 2 ? args[1] : "auto");
     auto s = StartWineConsole(args, demo_.Path());
     ASSERT_TRUE(s->Started()) << s->Error();
@@ -58,7 +62,7 @@ TEST_F(WineShellTest, ShowToTheConsoleInEachForm) {
     EXPECT_EQ(s->ColoursAt(1, row).fg == 2, c.coloured) << s->ScreenText();
   }
   // The HTML page is text like any other.
-  auto s = StartWineConsole({"show", "--html", kName}, demo_.Path());
+  auto s = StartWineConsole({"show", "--html", kAsciiName}, demo_.Path());
   ASSERT_TRUE(s->WaitExit(kWineStartMs).has_value()) << s->ScreenText();
   EXPECT_NE(s->FindRow("Hello \u2591 caf\u00e9"), 0) << s->ScreenText();
   EXPECT_NE(s->FindRow("</html>"), 0) << s->ScreenText();
@@ -72,7 +76,7 @@ TEST_F(WineShellTest, ShowToAFileOrAPipeWritesThePosixBytes) {
   for (const auto& form : forms) {
     std::vector<std::string> args = {"show"};
     args.insert(args.end(), form.begin(), form.end());
-    args.push_back(kName);
+    args.push_back(kAsciiName);
     SCOPED_TRACE(args.size() > 2 ? args[1] + (args.size() > 3 ? " " + args[2] : "") : "plain");
     const Ran posix = RunPosix(args, demo_.Path());
     ASSERT_EQ(posix.exitCode, 0) << posix.err;
@@ -88,35 +92,44 @@ TEST_F(WineShellTest, ShowToAFileOrAPipeWritesThePosixBytes) {
 }
 
 // Names and messages beyond ASCII reach the program as typed: a sender and a message with
-// accents post as on POSIX, to a board whose name on disk is lower case, which keeps its name.
-TEST_F(WineShellTest, ArgumentsBeyondAsciiPostToALowerCaseBoardThatKeepsItsName) {
+// accents post as on POSIX, and a file named beyond ASCII is found.
+TEST_F(WineShellTest, ArgumentsBeyondAsciiReachTheProgramAsTyped) {
   ScratchDir posixDemo{std::string(INKPEEK_SOURCE_DIR) + "/demo"};
-  for (const std::string& root : {demo_.Path(), posixDemo.Path()})
-    fs::rename(root + "/GAME/BAR.TXT", root + "/GAME/bar.txt");
-  const std::vector<std::string> args = {"post", "inn", "--as", "Zo\xC3\xAB",
+  const std::vector<std::string> args = {"post", "tavern", "--as", "Zo\xC3\xAB",
                                          "caf\xC3\xA9 au lait"};
   const Ran posix = RunPosix(args, posixDemo.Path());
   ASSERT_EQ(posix.exitCode, 0) << posix.err;
   const Ran wine = RunWine(args, demo_.Path());
   EXPECT_EQ(wine.exitCode, 0) << wine.err;
   EXPECT_EQ(wine.err, "");
-
-  const std::string board = ReadBytes(demo_.Path() + "/GAME/bar.txt");
+  const std::string board = ReadBytes(demo_.Path() + "/GAME/DARKBAR.TXT");
   EXPECT_NE(board.find("Zo\x89"), std::string::npos) << "the name in code page 437";
   EXPECT_NE(board.find("caf\x82 au lait"), std::string::npos) << board;
-  EXPECT_EQ(board, ReadBytes(posixDemo.Path() + "/GAME/bar.txt"));
+  EXPECT_EQ(board, ReadBytes(posixDemo.Path() + "/GAME/DARKBAR.TXT"));
+
+  const std::string expected = RunPosix({"show", kName}, demo_.Path()).out;
+  ASSERT_NE(expected, "");
+  fs::create_directory(demo_.Path() + "/LORD");
+  WriteBytes(demo_.Path() + "/LORD/" + kName, kText);
+  for (const std::string& name : {kName, "LORD\\" + kName}) {
+    SCOPED_TRACE(name);
+    const Ran shown = RunWine({"show", name}, demo_.Path());
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out, expected);
+  }
+}
+
+// A board whose name on disk is lower case keeps that name after a post, as on POSIX.
+TEST_F(WineShellTest, ALowerCaseBoardKeepsItsNameAfterAPost) {
+  fs::rename(demo_.Path() + "/GAME/BAR.TXT", demo_.Path() + "/GAME/bar.txt");
+  const Ran wine = RunWine({"post", "inn", "--as", "Pip", "Lower case it is"}, demo_.Path());
+  EXPECT_EQ(wine.exitCode, 0) << wine.err;
+  EXPECT_NE(ReadBytes(demo_.Path() + "/GAME/bar.txt").find("Lower case it is"), std::string::npos);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(demo_.Path() + "/GAME"))
     names.push_back(entry.path().filename().string());
   EXPECT_NE(std::find(names.begin(), names.end(), "bar.txt"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "BAR.TXT"), names.end());
-
-  // A file named beyond ASCII, in a directory typed with Windows' separator, is found.
-  fs::create_directory(demo_.Path() + "/LORD");
-  WriteBytes(demo_.Path() + "/LORD/" + kName, kText);
-  const Ran shown = RunWine({"show", "LORD\\" + kName}, demo_.Path());
-  EXPECT_EQ(shown.exitCode, 0) << shown.err;
-  EXPECT_EQ(shown.out, RunPosix({"show", kName}, demo_.Path()).out);
 }
 
 // Messages give paths as they were typed: one backslash each.
