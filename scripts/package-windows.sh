@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program with MinGW-w64 and packs it into build-windows-pkg/
-# inkpeek-<version>-win64.zip: inkpeek.exe (one program, no DLLs beside it), README.TXT, the
-# manual as MANUAL.TXT, and the demo game in DEMO\ with its INKPEEK.CFG set up for Windows.
+# inkpeek-<version>-win64.zip: inkpeek.exe (one program, no DLLs beside it), README.TXT for
+# Windows users, the manual as MANUAL.TXT, and the demo game in DEMO\ with its INKPEEK.CFG set
+# up for Windows.
 # All text files with CR LF line ends, for Notepad.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,12 +20,14 @@ mkdir -p "$stage/DEMO"
 crlf() { sed -e 's/\r$//' -e 's/$/\r/'; }
 
 x86_64-w64-mingw32-strip -o "$stage/inkpeek.exe" "$build/inkpeek.exe"
-crlf <"$root/README.md" >"$stage/README.TXT"
+# The README and the demo's README are the texts written for Windows users; the manual is the
+# same on every host and has its own Windows section.
+sed "s/@VERSION@/$version/g" "$root/docs/windows-readme.txt" | crlf >"$stage/README.TXT"
 MANWIDTH=78 MAN_KEEP_FORMATTING= man -l "$root/docs/inkpeek.1" 2>/dev/null | col -bx | crlf \
   >"$stage/MANUAL.TXT"
 # The demo game as it is, but for the editor: Notepad is on every Windows.
 cp -r "$root/demo/GAME" "$root/demo/GAME2" "$stage/DEMO/"
-crlf <"$root/demo/README.md" >"$stage/DEMO/README.TXT"
+crlf <"$root/docs/windows-demo.txt" >"$stage/DEMO/README.TXT"
 sed -e 's/\r$//' -e '7s/.*/notepad.exe/' "$root/demo/INKPEEK.CFG" | crlf >"$stage/DEMO/INKPEEK.CFG"
 
 (cd "$build" && zip -q -r -X "$name.zip" "$name")
