@@ -62,7 +62,7 @@ echo "Windows unit tests whose program did not start under Wine: $not_started; t
 e2e="$root/build-wine"
 cmake -S "$root" -B "$e2e" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKPEEK_WERROR=ON \
   -DINKPEEK_WINDOWS_BUILD="$win" >/dev/null
-cmake --build "$e2e" -j"$jobs" --target wine_flows_test wine_figures
+cmake --build "$e2e" -j"$jobs" --target wine_e2e wine_figures
 ctest --test-dir "$e2e" -L wine --output-on-failure -j"$jobs"
 # Figures of the same run, Wine beside POSIX (printed, never judged).
 "$e2e/wine_figures"
