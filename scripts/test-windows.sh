@@ -48,8 +48,9 @@ for dll in $dlls; do
     *) echo "inkpeek.exe needs $dll, which is not Windows' own" >&2; exit 1 ;;
   esac
 done
-# Each test runs once. One whose program Wine did not start, or that crashed, fails with a line
-# that says so (cmake/wine-run.sh); those are counted apart here.
+# Each test runs once. A program that Wine did not start is said so and started once more; one
+# that does not start twice, or that crashed, fails with a line that says so (cmake/wine-run.sh);
+# those lines are counted apart here.
 status=0
 ctest --test-dir "$win" --output-on-failure -j"$jobs" || status=$?
 log="$win/Testing/Temporary/LastTest.log"
