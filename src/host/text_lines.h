@@ -2,6 +2,7 @@
 // The text-file rules on bytes already read: where lines end, how long they may be.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -116,7 +117,7 @@ class SparseLineIndex {
   };
   // The group of line `line` (< size()).
   Group GroupOf(std::uint64_t line) const;
-  std::size_t MemoryBytes() const { return marks_.capacity() * sizeof(Mark); }
+  std::size_t MemoryBytes() const { return marks_.size() * sizeof(Mark); }
 
  private:
   struct Mark {
@@ -125,7 +126,9 @@ class SparseLineIndex {
   };
   std::size_t maxLine_;
   LineScanner scanner_;
-  std::vector<Mark> marks_;
+  // In blocks that are never moved: a vector's growth would copy them all, and hold the old
+  // copy and the new at once.
+  std::deque<Mark> marks_;
   std::vector<LineSpan> found_;  // the lines of one Scan, kept for its buffer
   std::uint64_t lines_ = 0;
   LineSpan last_;
