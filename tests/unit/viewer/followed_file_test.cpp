@@ -138,6 +138,11 @@ std::string BigLog(const std::string& tag, std::size_t bytes) {
   return text;
 }
 
+// Open and the look-through of the rest of a big file.
+bool OpenWhole(FollowedFile& file, const FollowedFile::Between& between) {
+  return file.Open(between) && file.FinishIndex(between);
+}
+
 // A big file is read in pieces; between them the caller is asked whether to go on, and a
 // stop leaves the file as it was held.
 TEST(FollowedFileTest, BigReadsAskBetweenPiecesAndCanBeStopped) {
@@ -152,7 +157,7 @@ TEST(FollowedFileTest, BigReadsAskBetweenPiecesAndCanBeStopped) {
     return true;
   };
   FollowedFile file(path, kMaxLine);
-  ASSERT_TRUE(file.Open(note));
+  ASSERT_TRUE(OpenWhole(file, note));
   // Asked after each piece but the last, which found the end.
   ASSERT_FALSE(asked.empty());
   for (std::size_t i = 1; i < asked.size(); ++i) EXPECT_GT(asked[i], asked[i - 1]);
@@ -169,7 +174,7 @@ TEST(FollowedFileTest, BigReadsAskBetweenPiecesAndCanBeStopped) {
             FollowedFile::Change::kStopped);
   dir.WriteFile("BIG.TXT", piece + piece + piece);
   FollowedFile again(path, kMaxLine);
-  ASSERT_TRUE(again.Open(GoOn));
+  ASSERT_TRUE(OpenWhole(again, GoOn));
   dir.WriteFile("BIG.TXT", "short\r\n" + piece + piece);
   EXPECT_EQ(again.Follow([](std::uint64_t, std::uint64_t) { return false; }),
             FollowedFile::Change::kStopped);
@@ -200,7 +205,7 @@ TEST(FollowedFileTest, ABigFileIsHeldAsASparseIndexAndReadAsShown) {
     TempDir dir;
     const std::string path = dir.WriteFile("LOGNOW.TXT", text);
     FollowedFile file(path, kMaxLine);
-    ASSERT_TRUE(file.Open(GoOn));
+    ASSERT_TRUE(OpenWhole(file, GoOn));
     EXPECT_FALSE(file.HeldWhole());
     ASSERT_EQ(file.LineCount(), lines.size());
     // Far less than the file: a few bytes a hundred lines and the groups read last.
@@ -301,7 +306,7 @@ TEST(FollowedFileTest, ABigFileChangedBetweenGroupReadsNeverShowsAMixedLine) {
     TempDir dir;
     const std::string path = dir.WriteFile("LOGNOW.TXT", a);
     FollowedFile file(path, kMaxLine);
-    ASSERT_TRUE(file.Open(GoOn));
+    ASSERT_TRUE(OpenWhole(file, GoOn));
     ASSERT_FALSE(file.HeldWhole());
     ASSERT_EQ(file.Line(0), aLines[0]);
     c.change(dir, path);
