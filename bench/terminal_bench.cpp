@@ -697,6 +697,10 @@ void MadeLog(BigInput& in, std::uint64_t bytes, const std::string& title) {
   in.name = kLastLineName;
   in.shown = kLastLineRest;
   in.first = FirstShown(block);
+  // On disk before anything is timed: a gigabyte still being written back slows every read.
+  gameOut.close();
+  ansiOut.close();
+  sync();
 }
 
 // The demo's log, a 5 MB log and, unless left out, a 1 GB one (made in the scratch directory

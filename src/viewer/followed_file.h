@@ -38,8 +38,8 @@ class FollowedFile {
   bool Open(const Between& between);
 
   // Bytes of a big file looked through by Open, and by each IndexPiece after it.
-  static constexpr std::uint64_t kOpenLook = std::uint64_t{1} << 20;
-  static constexpr std::uint64_t kIndexPiece = std::uint64_t{1} << 20;
+  static constexpr std::uint64_t kOpenLook = std::uint64_t{256} << 10;
+  static constexpr std::uint64_t kIndexPiece = std::uint64_t{256} << 10;
   // A big file is still being looked through: its lines so far are there.
   bool Indexing() const { return held_->indexing; }
   // Looks through the next piece of it.

@@ -222,7 +222,8 @@ TEST(FollowedFileTest, ABigFileIsHeldAsASparseIndexAndReadAsShown) {
 // A file bigger than Open looks through is shown from its first lines at once; the rest is
 // looked through a piece at a time, or all at once, and until then no look compares it.
 TEST(FollowedFileTest, AVeryBigFileIsLookedThroughAfterItOpens) {
-  const std::string text = BigLog("A", FollowedFile::kOpenLook + 3 * FollowedFile::kIndexPiece);
+  const std::string text = BigLog(
+      "A", FollowedFile::kHeldWholeUpTo + FollowedFile::kOpenLook + 3 * FollowedFile::kIndexPiece);
   const std::vector<std::string> lines = host::SplitTextLines(text, kMaxLine);
   for (const bool pieceByPiece : {true, false}) {
     SCOPED_TRACE(pieceByPiece ? "piece by piece" : "all at once");

@@ -949,8 +949,8 @@ TEST(TextViewerTest, ASlowOpeningShowsHowFarItHasGot) {
   TempDir dir;
   const std::string log = BigLog();
   Session session(dir.WriteFile("LOGNOW.TXT", log), {});
-  // Each piece of the read takes 50 ms of the script's clock.
-  session.term.msPerWait = 50;
+  // Each piece of the read takes 200 ms of the script's clock.
+  session.term.msPerWait = 200;
   session.term.Add(testing::Idle{5000});
   std::vector<Screen> presented;
   std::vector<std::int64_t> when;
