@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/io_error.h"
+#include "host/open_file.h"
 #include "host/text_lines.h"
 
 namespace inkpeek::host {
@@ -130,7 +132,7 @@ class FileReader {
 
  private:
   std::string hostPath_;
-  std::intptr_t handle_;  // the host's own handle of the open file
+  os::File file_;
 };
 
 // Replaces the file safely: writes a temporary file in the same directory, flushes and syncs it,
@@ -151,11 +153,11 @@ class FileSnapshot {
   enum class Kind { kMissing, kFile, kDirectory, kOther };  // kOther: a FIFO, device or socket
 
   FileSnapshot() = default;
-  FileSnapshot(FileSnapshot&& other) noexcept;
-  FileSnapshot& operator=(FileSnapshot&& other) noexcept;
+  FileSnapshot(FileSnapshot&& other) noexcept = default;
+  FileSnapshot& operator=(FileSnapshot&& other) noexcept = default;
   FileSnapshot(const FileSnapshot&) = delete;
   FileSnapshot& operator=(const FileSnapshot&) = delete;
-  ~FileSnapshot();
+  ~FileSnapshot() = default;
 
   Kind kind() const { return kind_; }
   // The whole file (kFile only).
@@ -166,18 +168,12 @@ class FileSnapshot {
   std::int64_t ageMs() const { return ageMs_; }
 
  private:
-  friend FileSnapshot TakeSnapshot(std::string_view name);
   friend struct SnapshotAccess;
-  friend bool OnlyGrowsFor(const FileSnapshot& basis, int ms);
   Kind kind_ = Kind::kMissing;
   std::string bytes_;
   bool steady_ = true;
   std::int64_t ageMs_ = 0;
-#ifdef _WIN32
-  void* handle_ = nullptr;  // kFile: the file read, shared for deleting so it can be replaced
-#else
-  int fd_ = -1;  // kFile: the file read
-#endif
+  os::File file_;  // kFile: the file read, shared for deleting so that it can be replaced
   std::string path_;
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
@@ -189,8 +185,8 @@ FileSnapshot TakeSnapshot(std::string_view name);
 
 // Watches the file `basis` read for `ms` milliseconds: true when meanwhile it was only ever
 // added to, never made shorter and never replaced under its name (a game appending to a board
-// rather than rewriting it).
-bool OnlyGrowsFor(const FileSnapshot& basis, int ms);
+// rather than rewriting it). Time is `clock`'s.
+bool OnlyGrowsFor(const FileSnapshot& basis, int ms, Clock& clock = SystemClock());
 
 struct RewriteOptions {
   // A directory that cannot hold a temporary file, around a file we may write: the file is
@@ -199,6 +195,8 @@ struct RewriteOptions {
   // After the swap, how long the replaced file must stay unchanged before it is read for what a
   // writer that still had it open added.
   int settleMs = 10;
+  // Whose time the waits take (nothing: the machine's).
+  Clock* clock = nullptr;
 };
 
 struct RewriteResult {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "host/files.h"
+#include "host/io_error.h"
+#include "host/os.h"
 
 namespace inkpeek::host {
 namespace {
@@ -155,12 +157,6 @@ int WaitFor(pid_t pid) {
 
 }  // namespace
 
-int RunProgram(const std::string& program, const std::string& argument) {
-  std::vector<std::string> command{program};
-  if (!argument.empty()) command.push_back(argument);
-  return RunCommand(command);
-}
-
 bool ProgramExists(std::string_view name) {
   if (name.empty()) return false;
   for (const std::string& candidate : Candidates(std::string(name))) {
@@ -182,9 +178,7 @@ std::string_view HostDefaultEditor() {
   return "";
 }
 
-int RunCommand(const std::vector<std::string>& command) {
-  if (command.empty() || command[0].empty()) return kFileNotFound;
-
+int os::StartAndWait(const std::vector<std::string>& command) {
   std::vector<std::string> candidates = Candidates(command[0]);
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
