@@ -13,6 +13,8 @@
 
 #include "host/dos_names.h"
 #include "host/files.h"
+#include "host/io_error.h"
+#include "host/os.h"
 #include "host/windows/wide.h"
 
 namespace inkpeek::host {
@@ -79,12 +81,6 @@ bool IsBatchFile(const std::wstring& file) {
 
 }  // namespace
 
-int RunProgram(const std::string& program, const std::string& argument) {
-  std::vector<std::string> command{program};
-  if (!argument.empty()) command.push_back(argument);
-  return RunCommand(command);
-}
-
 bool ProgramExists(std::string_view name) {
   if (name.empty()) return false;
   const std::optional<std::wstring> file = FindProgram(std::string(name));
@@ -96,8 +92,7 @@ std::string_view HostDefaultEditor() {
   return "notepad.exe";
 }
 
-int RunCommand(const std::vector<std::string>& command) {
-  if (command.empty() || command[0].empty()) return kFileNotFound;
+int os::StartAndWait(const std::vector<std::string>& command) {
   const std::string& program = command[0];
   std::optional<std::wstring> file = FindProgram(program);
   if (!file) return kFileNotFound;
