@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <thread>
 
 #include "game/characters.h"
+#include "host/clock.h"
 #include "host/file_lock.h"
 #include "host/files.h"
 #include "host/io_error.h"
@@ -155,23 +155,23 @@ std::vector<std::string> LateLines(std::string_view known, std::string_view repl
   return late;
 }
 
-using Clock = std::chrono::steady_clock;
 using Kind = host::FileSnapshot::Kind;
 
 // A read of the board that a rewrite may be built from, or nothing while the board does not
 // hold still. A board changed a moment ago may be half rewritten by the game: it is taken only
 // when, watched for a while, it was only added to, and a second read starts with the first.
-std::optional<host::FileSnapshot> StillRead(std::string_view board, PostOutcome& out) {
+std::optional<host::FileSnapshot> StillRead(std::string_view board, host::Clock& clock,
+                                            PostOutcome& out) {
   ++out.reads;
-  host::FileSnapshot first = host::TakeSnapshot(board);
+  host::FileSnapshot first = host::TakeSnapshot(board, clock);
   if (first.kind() != Kind::kFile) return first;
   if (!first.steady()) return std::nullopt;
   if (first.ageMs() >= kSettledMs) return first;
   // Just emptied: the game truncated it and is about to write it again.
   if (first.bytes().empty()) return std::nullopt;
-  if (!host::OnlyGrowsFor(first, kWatchMs)) return std::nullopt;
+  if (!host::OnlyGrowsFor(first, kWatchMs, clock)) return std::nullopt;
   ++out.reads;
-  host::FileSnapshot second = host::TakeSnapshot(board);
+  host::FileSnapshot second = host::TakeSnapshot(board, clock);
   if (second.kind() != Kind::kFile || !second.steady() ||
       !std::string_view(second.bytes()).starts_with(first.bytes())) {
     return std::nullopt;
@@ -188,28 +188,29 @@ struct Rewritten {
 };
 
 // Rewrites the board with `build` (the board's bytes in, the new board out), safely, reading it
-// again until it holds still, for `busyFor` from the first time it was locked. Each read and
-// rewrite holds the board's lock (waited for until `heldUntil`), so that two of our posts never
+// again until it holds still, for `busyForUs` from the first time it was locked, on `clock`. Each
+// read and rewrite holds the board's lock (waited for until `heldUntilUs`), so that two of our
+// posts never
 // build on the same read; it is let go between tries, so that another post of ours can go while the
 // game is busy.
 template <typename Build>
-Rewritten RewriteWhenStill(std::string_view board, Build build, Clock::duration busyFor,
-                           Clock::time_point heldUntil, PostOutcome& out) {
+Rewritten RewriteWhenStill(std::string_view board, Build build, host::Clock& clock,
+                           std::int64_t busyForUs, std::int64_t heldUntilUs, PostOutcome& out) {
   host::RewriteOptions options;
   options.inPlaceWhenNoTemporary = true;
   options.settleMs = kLateWritesSettleMs;
-  std::chrono::milliseconds pause{1};
-  std::optional<Clock::time_point> deadline;
+  options.clock = &clock;
+  std::int64_t pauseUs = 1000;
+  std::optional<std::int64_t> deadline;
   for (;;) {
     host::FileLock lock;
-    const auto wait =
-        std::max(std::chrono::duration_cast<std::chrono::milliseconds>(heldUntil - Clock::now()),
-                 std::chrono::milliseconds{0});
+    const std::chrono::milliseconds wait{
+        std::max<std::int64_t>((heldUntilUs - clock.Microseconds()) / 1000, 0)};
     const host::LockStatus locked = host::LockFile(board, wait, lock);
     if (locked == host::LockStatus::kTimedOut) return {Rewrite::kHeld, {}, {}};
     // The time another post took is not the game's.
-    if (!deadline) deadline = Clock::now() + busyFor;
-    const std::optional<host::FileSnapshot> read = StillRead(board, out);
+    if (!deadline) deadline = clock.Microseconds() + busyForUs;
+    const std::optional<host::FileSnapshot> read = StillRead(board, clock, out);
     if (read && read->kind() == Kind::kDirectory) return {Rewrite::kDirectory, {}, {}};
     // The file read must be the one locked: a board made or put in place since the lock was
     // taken is locked first. A missing board needs none: of two runs, only one can make it.
@@ -230,9 +231,9 @@ Rewritten RewriteWhenStill(std::string_view board, Build build, Clock::duration 
       }
     }
     lock.Release();
-    if (Clock::now() >= *deadline) return {};
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(16));
+    if (clock.Microseconds() >= *deadline) return {};
+    clock.Pause(pauseUs);
+    pauseUs = std::min<std::int64_t>(pauseUs * 2, 16000);
   }
 }
 
@@ -255,13 +256,20 @@ PostOutcome WritePost(std::string_view board, bool garden, std::string_view send
     out.reason = nothing + why + ".";
     return out;
   }
+  host::Clock& clock = patience.clock != nullptr ? *patience.clock : host::SystemClock();
+  const auto us = [](std::chrono::milliseconds wait) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(wait).count();
+  };
+  const auto fromNow = [&](std::chrono::milliseconds wait) {
+    return clock.Microseconds() + us(wait);
+  };
   try {
     Rewritten done = RewriteWhenStill(
         board,
         [&](std::string_view bytes) {
           return BuildBoard(host::SplitTextLines(bytes, kBoardLineMax), garden, sender, message);
         },
-        patience.retryFor, Clock::now() + patience.waitFor, out);
+        clock, us(patience.retryFor), fromNow(patience.waitFor), out);
     if (done.status == Rewrite::kDirectory) {
       out.status = PostStatus::kNotAFile;
       out.reason = nothing + "it is a directory.";
@@ -280,8 +288,8 @@ PostOutcome WritePost(std::string_view board, bool garden, std::string_view send
     out.status = PostStatus::kPosted;
     // Lines the game was still writing into the old board: added to the new one the same safe
     // way (the game may be rewriting that one by now), until a rewrite finds none.
-    const auto carryDeadline = Clock::now() + kCarryPatience;
-    const auto heldUntil = Clock::now() + patience.waitFor;
+    const std::int64_t carryDeadline = fromNow(kCarryPatience);
+    const std::int64_t heldUntil = fromNow(patience.waitFor);
     for (;;) {
       out.carriedLines +=
           static_cast<int>(host::SplitTextLines(done.result.appended, kBoardLineMax).size());
@@ -297,7 +305,7 @@ PostOutcome WritePost(std::string_view board, bool garden, std::string_view send
             if (!all.empty() && all.back() != '\n' && all.back() != '\r') all.append(kCrLf);
             return all + add;
           },
-          std::max(carryDeadline - Clock::now(), Clock::duration::zero()), heldUntil, out);
+          clock, std::max<std::int64_t>(carryDeadline - clock.Microseconds(), 0), heldUntil, out);
       if (done.status != Rewrite::kDone) {
         // Better added unchecked than lost.
         host::AppendToFile(board, add);
@@ -374,7 +382,7 @@ void EnterMessage(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
 }
 
 void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view file, bool garden,
-                 KeptMessage& kept) {
+                 KeptMessage& kept, const PostPatience& patience) {
   // Read before any choosing, so that a board that cannot be read ends the program at once; one
   // that has gone (or is no file) is posted to as a missing board. What is written is built from
   // a fresh read made right before the rewrite.
@@ -386,7 +394,7 @@ void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view 
     if (post.emptied) kept.board.clear();
     return;
   }
-  const PostOutcome outcome = WritePost(file, garden, post.Sender, post.Message);
+  const PostOutcome outcome = WritePost(file, garden, post.Sender, post.Message, patience);
   if (outcome.posted()) {
     if (kept.board == file) kept.board.clear();
     return;

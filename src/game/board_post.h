@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/clock.h"
 #include "render/render_state.h"
 #include "screen/short_string.h"
 #include "ui/kit.h"
@@ -74,6 +75,8 @@ struct PostPatience {
   std::chrono::milliseconds retryFor{2000};
   // How long another post of ours to the board (another run, a scheduled job) is waited for.
   std::chrono::milliseconds waitFor{10000};
+  // Whose time the waits take (nothing: the machine's).
+  host::Clock* clock = nullptr;
 };
 
 // Posts `message` from `sender` to the board file `board` (a DOS or host name) in the tavern
@@ -103,6 +106,6 @@ void EnterMessage(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
 // in a message box and its message kept in `kept` for the next Add on that board; a read or
 // write error ends the program (host::IoError).
 void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view file, bool garden,
-                 KeptMessage& kept);
+                 KeptMessage& kept, const PostPatience& patience = {});
 
 }  // namespace inkpeek::game

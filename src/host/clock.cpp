@@ -16,6 +16,11 @@ class MachineClock final : public Clock {
   void Pause(std::int64_t microseconds) override {
     std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
   }
+  std::int64_t WallNanoseconds() override {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
 };
 
 }  // namespace

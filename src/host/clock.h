@@ -12,6 +12,8 @@ class Clock {
   virtual std::int64_t Microseconds() = 0;
   // Lets at least `microseconds` pass.
   virtual void Pause(std::int64_t microseconds) = 0;
+  // The wall clock files are stamped by, in nanoseconds since 1970: how old a file is.
+  virtual std::int64_t WallNanoseconds() = 0;
 };
 
 // The machine's own clock: real time, real sleeps.

@@ -164,7 +164,8 @@ class FileSnapshot {
   const std::string& bytes() const { return bytes_; }
   // Nothing about the file changed while it was read: its bytes are one version of it.
   bool steady() const { return steady_; }
-  // How long before the read the file was last changed, by the host's clock, in milliseconds.
+  // How long before the read the file was last changed, by the wall clock of the snapshot's
+  // clock, in milliseconds.
   std::int64_t ageMs() const { return ageMs_; }
 
  private:
@@ -181,7 +182,7 @@ class FileSnapshot {
 
 // Reads `name` for a rewrite. A missing file, a directory, a FIFO or a device is reported by its
 // kind without being read (a FIFO is never opened); a file that cannot be read throws IoError.
-FileSnapshot TakeSnapshot(std::string_view name);
+FileSnapshot TakeSnapshot(std::string_view name, Clock& clock = SystemClock());
 
 // Watches the file `basis` read for `ms` milliseconds: true when meanwhile it was only ever
 // added to, never made shorter and never replaced under its name (a game appending to a board

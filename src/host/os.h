@@ -122,8 +122,6 @@ struct Parent {
 std::optional<Parent> ResolveParent(std::string_view name);
 
 bool ProcessAlive(std::uint64_t pid);
-// The host's wall clock, as file times are stamped by it, in nanoseconds since 1970.
-std::int64_t WallClockNs();
 
 // Starts `command` (not empty) and waits for it: the DOS-style code of RunCommand.
 int StartAndWait(const std::vector<std::string>& command);

@@ -74,7 +74,7 @@ void RemoveStaleTemps(const std::string& dir) {
   constexpr std::int64_t kAbandonedAfterNs = 60LL * 1000000000;
   std::vector<os::Entry> entries;
   if (!os::ReadDirectory(dir, entries)) return;
-  const std::int64_t now = os::WallClockNs();
+  const std::int64_t now = SystemClock().WallNanoseconds();
   for (const os::Entry& entry : entries) {
     const std::uint64_t pid = TempNamePid(entry.name);
     // Only regular files: whatever else has such a name is not ours.
@@ -187,10 +187,10 @@ struct SnapshotAccess {
   static bool Is(const FileSnapshot& s, const Info& info) {
     return info.kind != Kind::kMissing && info.device == s.device_ && info.inode == s.inode_;
   }
-  static FileSnapshot Take(std::string_view name);
+  static FileSnapshot Take(std::string_view name, Clock& clock);
 };
 
-FileSnapshot SnapshotAccess::Take(std::string_view name) {
+FileSnapshot SnapshotAccess::Take(std::string_view name, Clock& clock) {
   FileSnapshot snap;
   const std::optional<std::string> path = ResolvePath(name);
   if (!path) return snap;
@@ -232,13 +232,13 @@ FileSnapshot SnapshotAccess::Take(std::string_view name) {
   const Info after = os::InfoOf(file);
   snap.steady_ = after.kind != Kind::kMissing && VersionOf(before) == VersionOf(after) &&
                  snap.bytes_.size() == static_cast<std::size_t>(before.size);
-  snap.ageMs_ = (os::WallClockNs() - before.mtimeNs) / 1000000;
+  snap.ageMs_ = (clock.WallNanoseconds() - before.mtimeNs) / 1000000;
   snap.file_ = std::move(file);
   return snap;
 }
 
-FileSnapshot TakeSnapshot(std::string_view name) {
-  return SnapshotAccess::Take(name);
+FileSnapshot TakeSnapshot(std::string_view name, Clock& clock) {
+  return SnapshotAccess::Take(name, clock);
 }
 
 bool OnlyGrowsFor(const FileSnapshot& basis, int ms, Clock& clock) {

@@ -20,7 +20,7 @@ namespace {
 // The byte locked: far past the end of any board, where a lock keeps no one from its bytes.
 constexpr off_t kLockedByte = off_t{1} << 62;
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 enum class Try { kTaken, kHeld, kUnsupported };
 
@@ -108,7 +108,7 @@ bool FileLock::StillNamedBy(std::string_view name) const {
 
 LockStatus LockFile(std::string_view name, std::chrono::milliseconds patience, FileLock& lock) {
   lock.Release();
-  const Clock::time_point deadline = Clock::now() + patience;
+  const SteadyClock::time_point deadline = SteadyClock::now() + patience;
   int pauseMs = 1;
   for (;;) {
     const std::optional<std::string> path = ResolvePath(name);
@@ -129,7 +129,7 @@ LockStatus LockFile(std::string_view name, std::chrono::milliseconds patience, F
     }
     // Another of our processes may hold it: tried again until it lets go or the patience ends.
     Try got = TryLock(fd);
-    while (got == Try::kHeld && Clock::now() < deadline) {
+    while (got == Try::kHeld && SteadyClock::now() < deadline) {
       Pause(pauseMs);
       pauseMs = std::min(pauseMs * 2, 8);
       got = TryLock(fd);
@@ -142,7 +142,7 @@ LockStatus LockFile(std::string_view name, std::chrono::milliseconds patience, F
     // The one who held it may have put a new board in its place: that one is locked instead.
     if (lock.StillNamedBy(name)) return LockStatus::kLocked;
     lock.Release();
-    if (Clock::now() >= deadline) return LockStatus::kTimedOut;
+    if (SteadyClock::now() >= deadline) return LockStatus::kTimedOut;
   }
 }
 

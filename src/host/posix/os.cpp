@@ -472,11 +472,5 @@ bool ProcessAlive(std::uint64_t pid) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-std::int64_t WallClockNs() {
-  struct timespec now {};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return Nanoseconds(now);
-}
-
 }  // namespace os
 }  // namespace inkpeek::host

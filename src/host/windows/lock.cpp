@@ -23,7 +23,7 @@ namespace {
 // the bytes they cover, so a lock on the board's own bytes would stop the game reading it.
 constexpr DWORD kLockedByteHigh = 0x40000000u;  // 2^62
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 enum class Try { kTaken, kHeld, kUnsupported };
 
@@ -85,7 +85,7 @@ bool FileLock::StillNamedBy(std::string_view name) const {
 
 LockStatus LockFile(std::string_view name, std::chrono::milliseconds patience, FileLock& lock) {
   lock.Release();
-  const Clock::time_point deadline = Clock::now() + patience;
+  const SteadyClock::time_point deadline = SteadyClock::now() + patience;
   DWORD pauseMs = 1;
   for (;;) {
     // A device (CON, NUL) is never opened.
@@ -106,7 +106,7 @@ LockStatus LockFile(std::string_view name, std::chrono::milliseconds patience, F
       return LockStatus::kNoFile;
     }
     Try got = TryLock(h);
-    while (got == Try::kHeld && Clock::now() < deadline) {
+    while (got == Try::kHeld && SteadyClock::now() < deadline) {
       Sleep(pauseMs);
       pauseMs = std::min<DWORD>(pauseMs * 2, 8);
       got = TryLock(h);
@@ -119,7 +119,7 @@ LockStatus LockFile(std::string_view name, std::chrono::milliseconds patience, F
     // The one who held it may have put a new board in its place: that one is locked instead.
     if (lock.StillNamedBy(name)) return LockStatus::kLocked;
     lock.Release();
-    if (Clock::now() >= deadline) return LockStatus::kTimedOut;
+    if (SteadyClock::now() >= deadline) return LockStatus::kTimedOut;
   }
 }
 

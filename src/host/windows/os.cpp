@@ -448,11 +448,5 @@ bool ProcessAlive(std::uint64_t pid) {
   return alive;
 }
 
-std::int64_t WallClockNs() {
-  FILETIME now{};
-  GetSystemTimeAsFileTime(&now);
-  return NsOfTicks(TicksOf(now));
-}
-
 }  // namespace os
 }  // namespace inkpeek::host

@@ -10,6 +10,7 @@
 #include "host/files.h"
 #include "host/io_error.h"
 #include "support/game_fixture.h"
+#include "support/scripted_clock.h"
 #include "support/scripted_terminal.h"
 #include "support/special_files.h"
 #include "support/viewer_stage.h"
@@ -36,6 +37,15 @@ using testing::TempDir;
 constexpr std::uint8_t kBarAttr = Attr(15, 4);
 constexpr std::uint8_t kFieldAttr = Attr(0, 7);
 const char kFill = '\xB0';
+
+// The posts of these tests take their waits from a clock that never sleeps; the races with a
+// real game process are run on the machine's own.
+testing::ScriptedClock gClock;
+PostPatience NoSleeping() {
+  PostPatience patience;
+  patience.clock = &gClock;
+  return patience;
+}
 
 // stem + k for k = from..n.
 std::vector<std::string> Numbered(const std::string& stem, int n, int from = 1) {
@@ -204,7 +214,7 @@ PostResult Post(
   testing::ViewerStage app(term);
   app.ViewFile = path;
   KeptMessage kept;
-  PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, garden, kept);
+  PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, garden, kept, NoSleeping());
   return {dir.ReadFile(garden ? "GARDEN.TXT" : "DARKBAR.TXT"), term.KeysLeft()};
 }
 
@@ -313,7 +323,7 @@ TEST(PostToBoardTest, EscOnlyMovesTheBarToQuitAbortAndQuitClearsTheScreen) {
   testing::ViewerStage app(term);
   KeptMessage kept;
   app.ViewFile = path;
-  PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+  PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept, NoSleeping());
   EXPECT_TRUE(checked);
   for (int y = 1; y <= kScreenRows; ++y) EXPECT_EQ(RowText(app.kit.screen, y), Blanks(80));
   EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), kOddLineEnds);
@@ -421,8 +431,9 @@ TEST(PostToBoardTest, ViewerShowsTheNewPostAndLineCount) {
   testing::ViewerStage app(term);
   app.ViewFile = path;
   KeptMessage kept;
-  app.View(
-      [&app, &kept] { PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept); });
+  app.View([&app, &kept] {
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept, NoSleeping());
+  });
   EXPECT_TRUE(sawBefore);
   EXPECT_TRUE(sawAfter);
   EXPECT_EQ(term.KeysLeft(), 0u);
@@ -505,7 +516,7 @@ TEST(PostToBoardTest, ABoardGoneOrNoFileIsPostedToAsAMissingOne) {
     testing::ViewerStage app(term);
     KeptMessage kept;
     app.ViewFile = path;
-    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept, NoSleeping());
     ASSERT_TRUE(made);
     EXPECT_EQ(term.KeysLeft(), 0u);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
@@ -539,7 +550,7 @@ TEST(PostToBoardTest, ADirectoryInTheBoardsPlaceIsToldAndTheMessageKept) {
     testing::ViewerStage app(term);
     KeptMessage kept;
     app.ViewFile = path;
-    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept, NoSleeping());
     EXPECT_TRUE(told);
     EXPECT_EQ(term.KeysLeft(), 0u);
     EXPECT_TRUE(fs::is_directory(path));
@@ -555,7 +566,7 @@ TEST(PostToBoardTest, ADirectoryInTheBoardsPlaceIsToldAndTheMessageKept) {
       EXPECT_EQ(RowText(s, 5, 1, 6), "Mine" + std::string(2, kFill)) << ScreenDump(s);
       offered = true;
     };
-    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept, NoSleeping());
     EXPECT_TRUE(offered);
     EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), kMineAlone);
     EXPECT_TRUE(kept.board.empty());
@@ -598,7 +609,7 @@ TEST(PostToBoardTest, AKeptMessageIsOfferedOnItsBoardUntilPostedOrEmptied) {
       sawField = true;
     };
     app.ViewFile = step.board;
-    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept, NoSleeping());
     base += step.keys.size();
     EXPECT_EQ(term.KeysLeft(), 0u);
     EXPECT_EQ(sawField, !step.field.empty());
@@ -620,7 +631,7 @@ TEST(PostToBoardTest, InputOutputErrorsEndThePost) {
   KeptMessage kept;
   app.ViewFile = path;
   try {
-    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept);
+    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept, NoSleeping());
     ADD_FAILURE() << "no error";
   } catch (const host::IoError& e) {
     EXPECT_EQ(e.code, host::kPathNotFound);
@@ -658,7 +669,7 @@ TEST(WritePostTest, WhatCannotGoOnABoardIsRefusedAndNothingWritten) {
     SCOPED_TRACE(c.sender + " / " + c.message);
     TempDir dir;
     const std::string path = dir.WriteFile("DARKBAR.TXT", CrLfText(kTavern));
-    const PostOutcome outcome = WritePost(path, c.garden, c.sender, c.message);
+    const PostOutcome outcome = WritePost(path, c.garden, c.sender, c.message, NoSleeping());
     EXPECT_EQ(outcome.board, path);
     if (c.reason.empty()) {
       EXPECT_TRUE(outcome.posted()) << outcome.reason;
@@ -674,10 +685,12 @@ TEST(WritePostTest, WhatCannotGoOnABoardIsRefusedAndNothingWritten) {
 TEST(WritePostTest, FailuresNameTheBoardAndTheReason) {
   TempDir dir;
   dir.MakeDir("game/GARDEN.TXT");
-  const PostOutcome directory = WritePost(dir.PathOf("game/GARDEN.TXT"), true, "`2Barak", "m");
+  const PostOutcome directory =
+      WritePost(dir.PathOf("game/GARDEN.TXT"), true, "`2Barak", "m", NoSleeping());
   EXPECT_EQ(directory.status, PostStatus::kNotAFile);
   EXPECT_EQ(directory.reason, "Nothing was posted to GARDEN.TXT: it is a directory.");
-  const PostOutcome noDir = WritePost(dir.PathOf("none/BAR.TXT"), false, "`2Barak", "m");
+  const PostOutcome noDir =
+      WritePost(dir.PathOf("none/BAR.TXT"), false, "`2Barak", "m", NoSleeping());
   EXPECT_EQ(noDir.status, PostStatus::kIoError);
   EXPECT_EQ(noDir.ioError, host::kPathNotFound);
   EXPECT_EQ(noDir.reason,

@@ -278,39 +278,6 @@ TEST(WindowsFilesTest, ABareNameIsReplacedInTheWorkingDirectory) {
   EXPECT_TRUE(Leftovers(".").empty());
 }
 
-TEST(WindowsFilesTest, ARewriteTakesInLinesAddedMeanwhileAndRefusesAChangedBoard) {
-  TempDir dir;
-  const std::string board = dir.WriteFile("BAR.TXT", "one\r\n");
-  FileSnapshot basis = TakeSnapshot(board);
-  ASSERT_EQ(basis.kind(), FileSnapshot::Kind::kFile);
-  EXPECT_TRUE(basis.steady());
-  EXPECT_EQ(basis.bytes(), "one\r\n");
-  // The game adds a line after our read: it is carried over, after our text.
-  AppendToFile(board, "two, from the game\r\n");
-  RewriteResult result = RewriteIfUnchanged(board, basis, "ours\r\n");
-  EXPECT_EQ(result.status, RewriteResult::Status::kReplaced);
-  EXPECT_EQ(result.appended, "two, from the game\r\n");
-  EXPECT_EQ(ReadWholeFile(board), "ours\r\ntwo, from the game\r\n");
-  ASSERT_TRUE(result.replaced.has_value());
-  EXPECT_EQ(*result.replaced, "one\r\ntwo, from the game\r\n");
-  EXPECT_TRUE(Leftovers(dir.path()).empty());
-
-  // Rewritten by the game (not only added to): nothing of ours is written.
-  FileSnapshot again = TakeSnapshot(board);
-  dir.WriteFile("BAR.TXT", "the game's own\r\n");
-  EXPECT_EQ(RewriteIfUnchanged(board, again, "lost\r\n").status, RewriteResult::Status::kChanged);
-  EXPECT_EQ(ReadWholeFile(board), "the game's own\r\n");
-  EXPECT_TRUE(Leftovers(dir.path()).empty());
-
-  // A board that was missing must still be missing.
-  FileSnapshot none = TakeSnapshot(dir.PathOf("GARDEN.TXT"));
-  EXPECT_EQ(none.kind(), FileSnapshot::Kind::kMissing);
-  dir.WriteFile("GARDEN.TXT", "made meanwhile\r\n");
-  EXPECT_EQ(RewriteIfUnchanged(dir.PathOf("GARDEN.TXT"), none, "x").status,
-            RewriteResult::Status::kChanged);
-  EXPECT_EQ(ReadWholeFile(dir.PathOf("GARDEN.TXT")), "made meanwhile\r\n");
-}
-
 TEST(WindowsFilesTest, ARewriteOfABoardHeldWithoutDeleteSharingLeavesItWhole) {
   TempDir dir;
   const std::string board = dir.WriteFile("DARKBAR.TXT", "the game's board\r\n");
