@@ -21,6 +21,7 @@ namespace inkpeek::host {
 namespace {
 
 using windows::DirPart;
+using windows::FullPath;
 using windows::LastPart;
 using windows::Narrow;
 using windows::NormalName;
@@ -93,16 +94,6 @@ void AddHandleInfo(HANDLE h, os::Info& info) {
   if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
     info.changeNs = NsOfTicks(basic.ChangeTime.QuadPart);
   }
-}
-
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD need = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (need == 0) return path;
-  std::wstring full(need, L'\0');
-  const DWORD got = GetFullPathNameW(path.c_str(), need, full.data(), nullptr);
-  if (got == 0 || got >= need) return path;
-  full.resize(got);
-  return full;
 }
 
 // Errors after which a replace is worth trying again: another program has the file open
@@ -328,8 +319,13 @@ void FinishTemp(const File& temp, const std::optional<Info>& old) {
 // fail.
 Moved Rename(const std::string& from, const std::string& to, bool replacing) {
   // Whole paths: Wine's ReplaceFileW fails on names relative to the working directory.
-  const std::wstring source = FullPath(WidePath(from));
-  const std::wstring target = FullPath(WidePath(to));
+  const auto whole = [](const std::string& path) {
+    const std::wstring wide = WidePath(path);
+    const std::wstring full = FullPath(wide);
+    return full.empty() ? wide : full;
+  };
+  const std::wstring source = whole(from);
+  const std::wstring target = whole(to);
   const BOOL ok =
       replacing ? ReplaceFileW(target.c_str(), source.c_str(), nullptr,
                                REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,

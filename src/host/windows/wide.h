@@ -25,6 +25,9 @@ std::string NormalName(std::string_view name, bool* trailing = nullptr);
 std::string DirPart(const std::string& path);
 std::string LastPart(const std::string& path);
 
+// The whole path of a wide name; empty when the system cannot make one.
+std::wstring FullPath(const std::wstring& path);
+
 // A normal name for the wide-character file calls. A path too long for the classic limit is
 // made absolute and given the long-path prefix, which lifts the limit wherever the file
 // system allows longer ones.

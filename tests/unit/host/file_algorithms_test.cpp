@@ -78,6 +78,8 @@ TEST(BoardWatchTest, AppendsAreToldFromRewrites) {
          clock.At(1000, [path] { std::ofstream(path, std::ios::binary | std::ios::trunc) << "o"; });
        },
        false},
+#ifndef _WIN32
+      // Windows lets no program rename another file over one that we hold open.
       {"RenamedOver",
        [](ScriptedClock& clock, const std::string& path) {
          clock.At(1000, [path] {
@@ -86,6 +88,7 @@ TEST(BoardWatchTest, AppendsAreToldFromRewrites) {
          });
        },
        false},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
