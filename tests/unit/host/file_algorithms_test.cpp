@@ -1,5 +1,6 @@
 // The file algorithms every host shares, run on each: the watch of a board for being only
-// added to and the checked rewrite, their time taken from a scripted clock.
+// added to and the checked rewrite (their time taken from a scripted clock), the replace and
+// the reader of a growing file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "host/io_error.h"
 #include "support/game_fixture.h"
 #include "support/scripted_clock.h"
 
@@ -144,6 +146,51 @@ TEST(RewriteTest, LinesAddedMeanwhileAreTakenInAndAChangedBoardIsLeftAlone) {
   EXPECT_EQ(RewriteIfUnchanged(dir.PathOf("GARDEN.TXT"), none, "x", options).status,
             RewriteResult::Status::kChanged);
   EXPECT_EQ(ReadWholeFile(dir.PathOf("GARDEN.TXT")), "made meanwhile\r\n");
+}
+
+int ErrorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const IoError& error) {
+    return error.code;
+  }
+  return 0;
+}
+
+TEST(ReplaceTest, TheNewBytesGoInWholeAndNoTemporaryStays) {
+  TempDir dir;
+  const std::string board = dir.WriteFile("DARKBAR.TXT", "old\r\n");
+  ReplaceFile(board, "new\r\n");
+  EXPECT_EQ(dir.ReadFile("DARKBAR.TXT"), "new\r\n");
+  // A file not there yet is made; a directory in the name's place is refused, left as it was.
+  ReplaceFile(dir.PathOf("GARDEN.TXT"), "");
+  EXPECT_EQ(FileSize(dir.PathOf("GARDEN.TXT")), 0);
+  dir.MakeDir("BAR.TXT");
+  EXPECT_EQ(ErrorOf([&] { ReplaceFile(dir.PathOf("BAR.TXT"), "x"); }), kAccessDenied);
+  EXPECT_EQ(KindOf(dir.PathOf("BAR.TXT")), FileKind::kDirectory);
+  EXPECT_EQ(ErrorOf([&] { ReplaceFile(dir.PathOf("NONE/BAR.TXT"), "x"); }), kPathNotFound);
+  EXPECT_TRUE(Leftovers(dir.path()).empty());
+}
+
+// A log read in pieces while the game adds to it.
+TEST(FileReaderTest, ReadsInPiecesAndOnOnceTheFileHasGrown) {
+  TempDir dir;
+  const std::string log = dir.WriteFile("LOGNOW.TXT", "0123456789");
+  FileReader reader(log);
+  char buf[16] = {};
+  EXPECT_EQ(reader.ReadAt(0, buf, 4), 4u);
+  EXPECT_EQ(std::string(buf, 4), "0123");
+  EXPECT_EQ(reader.ReadAt(8, buf, 16), 2u);  // short only at the end
+  EXPECT_EQ(std::string(buf, 2), "89");
+  EXPECT_EQ(reader.ReadAt(10, buf, 16), 0u);
+  EXPECT_EQ(reader.Stamp(), reader.StampOfPath());
+  Append(log, "ab");
+  EXPECT_EQ(reader.Stamp().size, 12);
+  EXPECT_EQ(reader.ReadAt(10, buf, 16), 2u);
+  EXPECT_EQ(std::string(buf, 2), "ab");
+  EXPECT_EQ(ErrorOf([&] { FileReader missing(dir.PathOf("NONE.TXT")); }), kFileNotFound);
+  dir.MakeDir("LORD");
+  EXPECT_EQ(ErrorOf([&] { FileReader directory(dir.PathOf("LORD")); }), kFileNotFound);
 }
 
 }  // namespace
