@@ -96,10 +96,12 @@ bool HostCanHold(std::string_view name) {
   return name.find('\0') == std::string_view::npos;
 }
 
-int OpenErrorCode(int err) {
+// The run-time error number of an errno, as the Windows side has its own: a missing file is
+// "path not found" when it was to be written.
+int RunTimeError(int err, bool writing) {
   switch (err) {
     case ENOENT:
-      return kFileNotFound;
+      return writing ? kPathNotFound : kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
@@ -111,32 +113,19 @@ int OpenErrorCode(int err) {
     case EPERM:
     case EISDIR:
     case EROFS:
-    case ETXTBSY:
-      return kAccessDenied;
-    default:
-      return kDiskReadError;
-  }
-}
-
-int WriteErrorCode(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
     case ETXTBSY:
       return kAccessDenied;
     default:  // EIO, ENOSPC, EFBIG, EDQUOT and the rest
-      return kDiskWriteError;
+      return writing ? kDiskWriteError : kDiskReadError;
   }
+}
+
+int OpenErrorCode(int err) {
+  return RunTimeError(err, false);
+}
+
+int WriteErrorCode(int err) {
+  return RunTimeError(err, true);
 }
 
 int Fd(const os::File& file) {
