@@ -30,10 +30,6 @@ struct Info {
   std::uint32_t group = 0;
 };
 
-inline bool SameFile(const Info& a, const Info& b) {
-  return a.device == b.device && a.inode == b.inode;
-}
-
 // What the name leads to, links followed; nothing is opened that could have effects of its own
 // (a FIFO, a device).
 Info InfoAt(const std::string& path);
