@@ -206,7 +206,7 @@ Rewritten RewriteWhenStill(std::string_view board, Build build, host::Clock& clo
     host::FileLock lock;
     const std::chrono::milliseconds wait{
         std::max<std::int64_t>((heldUntilUs - clock.Microseconds()) / 1000, 0)};
-    const host::LockStatus locked = host::LockFile(board, wait, lock);
+    const host::LockStatus locked = host::LockFile(board, wait, lock, clock);
     if (locked == host::LockStatus::kTimedOut) return {Rewrite::kHeld, {}, {}};
     // The time another post took is not the game's.
     if (!deadline) deadline = clock.Microseconds() + busyForUs;

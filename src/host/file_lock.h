@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "host/clock.h"
+#include "host/open_file.h"
+
 namespace inkpeek::host {
 
 enum class LockStatus {
@@ -18,31 +21,32 @@ enum class LockStatus {
 };
 
 class FileLock;
-LockStatus LockFile(std::string_view name, std::chrono::milliseconds patience, FileLock& lock);
+LockStatus LockFile(std::string_view name, std::chrono::milliseconds patience, FileLock& lock,
+                    Clock& clock);
 
 class FileLock {
  public:
   FileLock() = default;
-  ~FileLock();
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(FileLock&& other) noexcept = default;
+  FileLock& operator=(FileLock&& other) noexcept = default;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  bool held() const;
+  bool held() const { return file_.Valid(); }
   // `name` still names the file that is locked, not one put in its place since.
   bool StillNamedBy(std::string_view name) const;
   void Release();
 
  private:
-  friend LockStatus LockFile(std::string_view, std::chrono::milliseconds, FileLock&);
-  std::intptr_t handle_ = -1;  // the host's own handle of the locked file
+  friend LockStatus LockFile(std::string_view, std::chrono::milliseconds, FileLock&, Clock&);
+  os::File file_;  // the locked file; the lock goes with it
 };
 
 // Takes the lock of the regular file `name` names, waiting while another process holds it for
 // at most `patience`. When the name comes to name another file meanwhile (a rewrite put a new
 // board in place), the new one is locked instead. A file that cannot be opened for writing
-// throws IoError (5 when denied) as a rewrite of it would.
-LockStatus LockFile(std::string_view name, std::chrono::milliseconds patience, FileLock& lock);
+// throws IoError (5 when denied) as a rewrite of it would. The waits are `clock`'s.
+LockStatus LockFile(std::string_view name, std::chrono::milliseconds patience, FileLock& lock,
+                    Clock& clock = SystemClock());
 
 }  // namespace inkpeek::host

@@ -42,6 +42,8 @@ enum class Access {
   kReadNoLink,  // as kRead, but not through a link at the name
   kWrite,       // writing over an existing file in place
   kAppend,      // adding at the end, made when missing; a device is refused
+  kLock,        // as the host's locks want it (for writing on POSIX); shared with every other
+                // program, a replace of the file included
 };
 
 // Why an open failed: the run-time error number and whether nothing is at the name (the file
@@ -116,6 +118,12 @@ struct Parent {
   std::string last;
 };
 std::optional<Parent> ResolveParent(std::string_view name);
+
+// A lock between our own processes on a byte far past the end of any board, where it keeps no
+// one from the file's bytes: taken at once, held by another open of the file, or not offered
+// by the file system. It goes when the file is closed.
+enum class Locked { kTaken, kHeld, kUnsupported };
+Locked TryLock(const File& file);
 
 bool ProcessAlive(std::uint64_t pid);
 

@@ -233,6 +233,7 @@ File Open(const std::string& path, Access access, OpenFailure* why) {
       flags |= O_RDONLY | O_NOFOLLOW;
       break;
     case Access::kWrite:
+    case Access::kLock:  // a write lock wants a descriptor open for writing
       flags |= O_WRONLY;
       break;
     case Access::kAppend:
@@ -245,7 +246,8 @@ File Open(const std::string& path, Access access, OpenFailure* why) {
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) return File(fd);
   if (why != nullptr) {
-    const bool writing = access == Access::kWrite || access == Access::kAppend;
+    const bool writing =
+        access == Access::kWrite || access == Access::kAppend || access == Access::kLock;
     why->code = writing ? WriteErrorCode(errno) : OpenErrorCode(errno);
     why->gone = errno == ENOENT || errno == ENOTDIR;
   }
@@ -454,6 +456,29 @@ std::optional<Parent> ResolveParent(std::string_view name) {
   std::optional<std::string> dir = ResolveDirPart(split);
   if (!dir) return std::nullopt;
   return Parent{std::move(*dir), std::string(split.parts.back())};
+}
+
+// The byte locked: far past the end of any board, where a lock keeps no one from its bytes.
+constexpr off_t kLockedByte = off_t{1} << 62;
+
+// A lock of the open file description, not of the process: closing another descriptor of the
+// same file (a read of the board) does not drop it, and two of our threads would not share it.
+Locked TryLock(const File& file) {
+#ifdef F_OFD_SETLK
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLockedByte;
+  lock.l_len = 1;
+  if (fcntl(Fd(file), F_OFD_SETLK, &lock) == 0) return Locked::kTaken;
+#else
+  // Where the system has no such locks, flock's are of the open file too.
+  if (flock(Fd(file), LOCK_EX | LOCK_NB) == 0) return Locked::kTaken;
+#endif
+  if (errno == EAGAIN || errno == EACCES || errno == EWOULDBLOCK || errno == EINTR) {
+    return Locked::kHeld;
+  }
+  return Locked::kUnsupported;  // ENOLCK, EINVAL, EOPNOTSUPP: no locks on this file system
 }
 
 bool ProcessAlive(std::uint64_t pid) {

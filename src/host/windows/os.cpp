@@ -207,6 +207,8 @@ File Open(const std::string& path, Access access, OpenFailure* why) {
     case Access::kWrite:
       rights = GENERIC_WRITE;
       break;
+    case Access::kLock:  // a lock of bytes wants no more than reading
+      break;
     case Access::kAppend:
       rights = FILE_APPEND_DATA;
       disposition = OPEN_ALWAYS;
@@ -221,7 +223,8 @@ File Open(const std::string& path, Access access, OpenFailure* why) {
       CreateFileW(WidePath(path).c_str(), rights, kShareAll, nullptr, disposition, flags, nullptr));
   if (!file.Valid() && why != nullptr) {
     const DWORD err = GetLastError();
-    const bool writing = access == Access::kWrite || access == Access::kAppend;
+    const bool writing =
+        access == Access::kWrite || access == Access::kAppend || access == Access::kLock;
     why->code = RunTimeError(err, writing);
     why->gone = err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND;
   }
@@ -433,6 +436,21 @@ std::optional<Parent> ResolveParent(std::string_view name) {
   std::optional<std::string> dir = ExistingDirOf(path);
   if (!dir || HasWildcard(*dir)) return std::nullopt;
   return Parent{std::move(*dir), LastPart(path)};
+}
+
+// Windows' locks keep every other handle from the bytes they cover, so a lock on the board's own
+// bytes would stop the game reading it: the byte locked is at 2^62.
+Locked TryLock(const File& file) {
+  constexpr DWORD kLockedByteHigh = 0x40000000u;
+  OVERLAPPED at{};
+  at.Offset = 0;
+  at.OffsetHigh = kLockedByteHigh;
+  if (LockFileEx(H(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    return Locked::kTaken;
+  }
+  const DWORD err = GetLastError();
+  if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return Locked::kHeld;
+  return Locked::kUnsupported;
 }
 
 bool ProcessAlive(std::uint64_t pid) {
