@@ -89,7 +89,8 @@ void RemoveUnlessHeld(const std::string& path);
 // Makes a rename in `dir` last. Throws IoError (101) on an I/O error.
 void SyncDirectory(const std::string& dir);
 
-// Where a replace writes: through a link, the file it leads to. Throws IoError.
+// Where a replace writes: through a link, the file it leads to; the existing file's own
+// spelling of its name where the system finds names in any case. Throws IoError.
 std::string FileBehindLinks(const std::string& path);
 // The file may not be written to by us, though its directory may allow a replace.
 bool WriteForbidden(const std::string& path, const Info& info);

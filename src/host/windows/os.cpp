@@ -370,8 +370,16 @@ void RemoveUnlessHeld(const std::string& path) {
 // The moves are made with write-through: nothing is left to flush.
 void SyncDirectory(const std::string& /*dir*/) {}
 
+// The replace names the new file as it is asked to: the existing file's own spelling is asked
+// for, so that "bar.txt" stays "bar.txt" whatever case the game's name has.
 std::string FileBehindLinks(const std::string& path) {
-  return path;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileExW(WidePath(path).c_str(), FindExInfoBasic, &found,
+                                 FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return path;
+  FindClose(find);
+  const std::string onDisk = Narrow(found.cFileName);
+  return EqualsNoCase(onDisk, LastPart(path)) ? Join(DirPart(path), onDisk) : path;
 }
 
 bool WriteForbidden(const std::string& /*path*/, const Info& info) {
