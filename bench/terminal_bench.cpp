@@ -1,7 +1,8 @@
-// The built program and `less -R` side by side, each in a pseudo-terminal of 80 x 25 with
-// TERM=xterm-256color and C.UTF-8, read through libvterm: bytes sent to the terminal per key,
-// time to answer a key, start-up time and peak memory, and the same for big inputs. It prints
-// figures and asserts nothing; a step that does not come about is reported as "n/a".
+// The built program and `less -R` side by side, each in a pseudo-terminal of 80 x 25 (the log
+// scrolled also at 132 x 50) with TERM=xterm-256color and C.UTF-8, read through libvterm: bytes
+// sent to the terminal per key, time to answer a key, start-up time and peak memory, and the same
+// for big inputs. It prints figures and asserts nothing; a step that does not come about is
+// reported as "n/a".
 #include <signal.h>
 #include <unistd.h>
 
@@ -139,6 +140,9 @@ bool gScrollOnly = false;
 // With --big-only: the big logs alone; with --no-gigabyte, without the 1 GB one.
 bool gBigOnly = false;
 bool gGigabyte = true;
+// The size of the pseudo-terminals: 80 x 25 but for the log scrolled again in a big window.
+int gCols = 80;
+int gRows = 25;
 
 void DumpPress(PtySession& s, const char* what, const std::function<void(PtySession&)>& send) {
   if (!gDump) return;
@@ -237,7 +241,8 @@ std::string Bytes(const Answer& a) {
 const std::string kMenuTitle = "L.O.R.D. Inkpeek 1.1";
 
 bool MenuShown(const PtySession& s) {
-  return s.FindRow(kMenuTitle) != 0 && s.FindRow("  Quit") != 0 && s.CharAt(80, 25) == U'\u2592';
+  return s.FindRow(kMenuTitle) != 0 && s.FindRow("  Quit") != 0 &&
+         s.CharAt(gCols, gRows) == U'\u2592';
 }
 
 // A scratch working directory with INKPEEK.CFG and the game in GAME/.
@@ -261,6 +266,8 @@ ProgramRun StartProgram(const GameDir& dir) {
   PtyOptions options;
   options.argv = {gProgram};
   options.workDir = dir.root.Path();
+  options.cols = gCols;
+  options.rows = gRows;
   Clock::time_point started = Clock::now();
   run.session = std::make_unique<PtySession>(options);
   PtySession& s = *run.session;
@@ -329,6 +336,8 @@ LessRun StartLess(const std::string& file) {
   LessRun run;
   PtyOptions options;
   options.argv = {LessProgram(), "-R", file};
+  options.cols = gCols;
+  options.rows = gRows;
   options.workDir = std::filesystem::path(file).parent_path().string();
   // The user's own settings and input filters stay out of it.
   options.env = {"LESS=",          "LESSOPEN=",           "LESSCLOSE=",
@@ -481,7 +490,7 @@ void ScrollLog(const GameDir& small, const std::vector<std::string>& log) {
   const std::string ansiFile = small.root.Path() + "/lognow.ans";
   const std::string rawFile = small.Game() + "/LOGNOW.TXT";
 
-  std::fprintf(stderr, "500-line log: the program...\n");
+  std::fprintf(stderr, "500-line log at %dx%d: the program...\n", gCols, gRows);
   ScrollFigures prog;
   {
     ProgramRun run = StartProgram(small);
@@ -516,8 +525,8 @@ void ScrollLog(const GameDir& small, const std::vector<std::string>& log) {
     QuitLess(*run.session);
   }
 
-  std::printf("500-line coloured log (%zu bytes as LOGNOW.TXT, %zu bytes as ANSI text)\n",
-              GameText(log).size(), AnsiText(log).size());
+  std::printf("500-line coloured log at %dx%d (%zu bytes as LOGNOW.TXT, %zu bytes as ANSI text)\n",
+              gCols, gRows, GameText(log).size(), AnsiText(log).size());
   Table table{{"figure", "inkpeek"}, {}};
   for (const LessCase& c : lessCases) table.head.push_back(c.name);
   auto row = [&](const std::string& label,
@@ -804,6 +813,12 @@ int Run(int startRuns) {
     return 0;
   }
   ScrollLog(small, log);
+  // The same in a big window, where the viewer uses all of it as less does.
+  gCols = 132;
+  gRows = 50;
+  ScrollLog(small, log);
+  gCols = 80;
+  gRows = 25;
   if (gScrollOnly) return 0;
   BigLogs(gGigabyte);
   Pickers();
@@ -844,7 +859,7 @@ int main(int argc, char** argv) {
           "usage: %s [--dump] [--scroll-only] [--big-only] [--no-gigabyte] [--program PATH]"
           " [--runs N]\n"
           "  --dump         also print the bytes of one press of each key\n"
-          "  --scroll-only  only the 500-line log\n"
+          "  --scroll-only  only the 500-line log (at 80x25 and at 132x50)\n"
           "  --big-only     only the big logs: the demo's, 5 MB and 1 GB\n"
           "  --no-gigabyte  without the 1 GB log (which takes 2 GB of scratch disk)\n"
           "  --program      the inkpeek binary to measure (default: this build's)\n"

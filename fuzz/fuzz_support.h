@@ -30,7 +30,7 @@ inline void AbortUnlessCursorInsideWindow(const App& app) {
   if (screen.cursorX < console.WindowLeft() || screen.cursorX > console.WindowRight() ||
       screen.cursorY < console.WindowTop() || screen.cursorY > console.WindowBottom())
     std::abort();
-  if (!Screen::Inside(screen.cursorX, screen.cursorY)) std::abort();
+  if (!screen.Inside(screen.cursorX, screen.cursorY)) std::abort();
 }
 
 }  // namespace inkpeek::fuzz

@@ -36,7 +36,7 @@ class KeyTerminal : public inkpeek::Terminal {
  public:
   explicit KeyTerminal(std::deque<inkpeek::Key> keys) : keys_(std::move(keys)) {}
   void Present(const inkpeek::Screen& screen) override {
-    if (!inkpeek::Screen::Inside(screen.cursorX, screen.cursorY)) std::abort();
+    if (!screen.Inside(screen.cursorX, screen.cursorY)) std::abort();
   }
   inkpeek::Key ReadKey() override {
     if (keys_.empty()) throw inkpeek::InputEnded{1};

@@ -73,8 +73,11 @@ void CheckText(std::string_view bytes) {
   const struct {
     TextForm form;
     bool cp437;
-  } outputs[] = {{TextForm::kPlain, false}, {TextForm::kPlain, true}, {TextForm::kAnsi, false},
-                 {TextForm::kAnsi, true},   {TextForm::kHtml, false}};
+  } outputs[] = {{TextForm::kPlain, false},
+                 {TextForm::kPlain, true},
+                 {TextForm::kAnsi, false},
+                 {TextForm::kAnsi, true},
+                 {TextForm::kHtml, false}};
   for (const auto& o : outputs) {
     inkpeek::render::TextExport writer(o.form, o.cp437);
     writer.StartText();

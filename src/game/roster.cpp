@@ -15,6 +15,9 @@ namespace {
 constexpr std::size_t kHandleOffset = 0;
 constexpr std::size_t kHandleMax = 20;
 constexpr std::size_t kRealNameOffset = 21;
+// The names shown at once and the row of the note below them, in a window of 25 rows.
+constexpr int kRosterRows = 15;
+constexpr int kRosterNoteRow = 20;
 
 // A length-prefixed string at `offset` of the record: at most `max` characters and never past
 // the record's end, whatever its length byte says.
@@ -57,18 +60,28 @@ void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHan
   // With nobody listed the bar would stand on nobody and lead to MAIL0.DAT.
   if (!roster || roster->empty()) return;
   const std::vector<std::string>& names = *roster;
+  // The list grows with the window: as many more names as the window has rows past 25, the
+  // note below it moving down with it. At 24 rows only the background's last row is not seen.
+  ui::ScreenScope whole(kit, kit.WindowSize());
+  const auto paint = [&kit, &whole](ui::ListOptions& list) {
+    whole.Fit(kit.WindowSize());
+    const int grown = std::max(0, kit.screen.Rows() - kScreenRows);
+    kit.console.ClearWindow();
+    ui::PaintBackground(kit);
+    list.rows = kRosterRows + grown;
+    kit.WriteCentred(kRosterNoteRow + grown, ui::Fg(ui::Role::kNote), ui::Bg(ui::Role::kNote),
+                     "Press F3 to exit!");
+  };
   ui::ListOptions options;
-  options.rows = 15;
   options.topRow = 2;
   options.leftMark = 26;
   options.rightMark = ' ';
   options.keyHook = RosterKeyHook;
+  options.resized = paint;
   // Each browse starts on the first name; the list comes back where it stood after a viewing.
   ui::ListPlace place;
   for (;;) {
-    kit.console.ClearWindow();
-    ui::PaintBackground(kit);
-    kit.WriteCentred(20, ui::Fg(ui::Role::kNote), ui::Bg(ui::Role::kNote), "Press F3 to exit!");
+    paint(options);
     const ui::ListPick pick =
         ui::PickFromList(kit, options, names, static_cast<int>(kRosterNameMax),
                          static_cast<int>(names.size()), place);

@@ -1,6 +1,9 @@
 #pragma once
-// The 80 x 25 cell screen: the single source of truth for what the sysop sees.
+// The cell screen: the single source of truth for what the sysop sees. The screens of fixed size
+// are laid out on 80 x 25; the viewer and the lists take the window's own size.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +11,15 @@ namespace inkpeek {
 
 constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
+// The smallest window that is used.
+constexpr int kMinCols = 80;
+constexpr int kMinRows = 24;
+
+struct ScreenSize {
+  int cols = kScreenCols;
+  int rows = kScreenRows;
+  bool operator==(const ScreenSize&) const = default;
+};
 
 // DOS colour numbers 0-7 to ANSI ones and back (DOS 1 is blue, ANSI 1 is red): the swap is its
 // own inverse. The bright colours 8-15 are the same plus 8 on both sides.
@@ -34,9 +46,21 @@ struct ScrollHint {
 
 class Screen {
  public:
-  Screen() { Clear(); }
+  Screen() : Screen(kScreenCols, kScreenRows) {}
+  Screen(int cols, int rows) { Resize(cols, rows); }
 
-  // Columns 1-80, rows 1-25. Positions outside are ignored by Put and read as a blank by At.
+  int Cols() const { return cols_; }
+  int Rows() const { return rows_; }
+  ScreenSize Size() const { return {cols_, rows_}; }
+  // A blank screen of the new size (the cursor and the hints are kept).
+  void Resize(int cols, int rows) {
+    cols_ = cols < 1 ? 1 : cols;
+    rows_ = rows < 1 ? 1 : rows;
+    cells_.assign(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_), Cell{});
+  }
+
+  // Columns 1-Cols(), rows 1-Rows(). Positions outside are ignored by Put and read as a blank by
+  // At.
   const Cell& At(int x, int y) const {
     static const Cell kBlank{};
     if (!Inside(x, y)) return kBlank;
@@ -45,10 +69,8 @@ class Screen {
   void Put(int x, int y, Cell c) {
     if (Inside(x, y)) cells_[Index(x, y)] = c;
   }
-  static bool Inside(int x, int y) {
-    return x >= 1 && x <= kScreenCols && y >= 1 && y <= kScreenRows;
-  }
-  void Clear(Cell c = Cell{}) { cells_.fill(c); }
+  bool Inside(int x, int y) const { return x >= 1 && x <= cols_ && y >= 1 && y <= rows_; }
+  void Clear(Cell c = Cell{}) { std::fill(cells_.begin(), cells_.end(), c); }
 
   // Cursor in absolute screen coordinates.
   int cursorX = 1;
@@ -59,9 +81,17 @@ class Screen {
   // Scrolls recorded since the terminal last presented the screen.
   std::vector<ScrollHint> scrollHints;
 
+  // What fills a larger window around a screen of fixed size: its background.
+  Cell surround{};
+
  private:
-  static int Index(int x, int y) { return (y - 1) * kScreenCols + (x - 1); }
-  std::array<Cell, kScreenCols * kScreenRows> cells_{};
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(cols_) +
+           static_cast<std::size_t>(x - 1);
+  }
+  int cols_ = kScreenCols;
+  int rows_ = kScreenRows;
+  std::vector<Cell> cells_;
 };
 
 }  // namespace inkpeek

@@ -16,6 +16,10 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// Handed out by ReadKey and ReadKeyWithin once after the window changed size, before the keys
+// typed after it; WindowSize() then holds the new size. No keyboard sends a scan code of 254.
+inline constexpr Key kResizedKey{0, 254};
+
 // Thrown from ReadKey when input can no longer come (terminal gone, a terminating signal,
 // a script run out). The program unwinds to main, restores the terminal and exits with the code.
 struct InputEnded {
@@ -38,6 +42,8 @@ class Terminal {
         .count();
   }
   virtual void Pause(int ms) = 0;
+  // The size of the window the screen is shown in: at least 80 x 24 while it is shown.
+  virtual ScreenSize WindowSize() { return {}; }
   virtual void Bell() = 0;
   virtual void Suspend() = 0;  // hand the terminal to a child program
   virtual void Resume() = 0;   // take it back; the next Present draws everything

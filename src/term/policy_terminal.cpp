@@ -19,15 +19,50 @@ std::string SizeNotice(WindowSize window) {
   return text;
 }
 
-PolicyTerminal::PolicyTerminal(std::unique_ptr<Device> device) : device_(std::move(device)) {}
+Screen Placed(const Screen& screen, WindowSize window) {
+  const int cols = std::max(window.cols, 1);
+  const int rows = std::max(window.rows, 1);
+  const int dx = std::max(0, (cols - screen.Cols()) / 2);
+  const int dy = std::max(0, (rows - screen.Rows()) / 2);
+  Screen out(cols, rows);
+  out.Clear(screen.surround);
+  out.surround = screen.surround;
+  for (int y = 1; y <= screen.Rows() && y + dy <= rows; ++y)
+    for (int x = 1; x <= screen.Cols() && x + dx <= cols; ++x)
+      out.Put(x + dx, y + dy, screen.At(x, y));
+  out.cursorX = screen.cursorX + dx;
+  out.cursorY = screen.cursorY + dy;
+  out.cursorShape = screen.cursorShape;
+  out.cursorVisible = screen.cursorVisible && out.Inside(out.cursorX, out.cursorY);
+  for (ScrollHint h : screen.scrollHints) {
+    h.top += dy;
+    h.bottom = std::min(h.bottom + dy, rows);
+    if (h.top < h.bottom) out.scrollHints.push_back(h);
+  }
+  return out;
+}
+
+PolicyTerminal::PolicyTerminal(std::unique_ptr<Device> device)
+    : device_(std::move(device)), told_(device_->Size()) {}
 
 PolicyTerminal::~PolicyTerminal() {
   Restore();
 }
 
 void PolicyTerminal::Draw() {
-  device_->Draw(last_);
+  const term::WindowSize window = device_->Size();
+  if (last_.Cols() == window.cols && last_.Rows() == window.rows) {
+    device_->Draw(last_);
+  } else {
+    placed_ = Placed(last_, window);
+    device_->Draw(placed_);
+  }
   stale_ = false;
+}
+
+ScreenSize PolicyTerminal::WindowSize() {
+  const term::WindowSize window = device_->Size();
+  return {window.cols, window.rows};
 }
 
 void PolicyTerminal::ShowNotice() {
@@ -79,6 +114,11 @@ void PolicyTerminal::RedrawIfStale() {
 // takes. Size changes and stops are handled meanwhile.
 std::optional<Key> PolicyTerminal::NextKey(std::optional<std::int64_t> deadline) {
   for (;;) {
+    // A screen that fills the window lays itself out again before it takes the next key.
+    if (!showingNotice_ && !(device_->Size() == told_)) {
+      told_ = device_->Size();
+      return kResizedKey;
+    }
     if (!showingNotice_ && !held_.empty()) {
       const Key key = held_.front();
       held_.pop_front();

@@ -18,7 +18,7 @@
 namespace inkpeek::term {
 
 // The smallest window the screen is drawn in.
-inline constexpr WindowSize kNeeded{kScreenCols, kScreenRows};
+inline constexpr WindowSize kNeeded{kMinCols, kMinRows};
 
 // Keys typed at the size notice wait for the screen to come back; past this many (something
 // pouring bytes in) the rest are dropped. A system's own batch of keys keeps the same bound.
@@ -27,6 +27,10 @@ inline constexpr std::size_t kMaxHeldKeys = 4096;
 bool Fits(WindowSize window);
 // What the window shows while it is too small.
 std::string SizeNotice(WindowSize window);
+// `screen` as a window of `window`'s size shows it: a smaller screen in the middle on its
+// surround, a bigger one cut at the right and the bottom (a screen of fixed size loses its last
+// row in a window of 24 rows). The cursor and the scroll hints move with it.
+Screen Placed(const Screen& screen, WindowSize window);
 
 class PolicyTerminal final : public Terminal {
  public:
@@ -44,6 +48,7 @@ class PolicyTerminal final : public Terminal {
   void Suspend() override;
   void Resume() override;
   void Restore() override;
+  ScreenSize WindowSize() override;
 
  private:
   bool Active() const { return !restored_ && !suspended_; }
@@ -68,6 +73,10 @@ class PolicyTerminal final : public Terminal {
   // A file full of BEL bytes must not ring the terminal hundreds of times: one bell a key.
   bool rangSinceKey_ = false;
   std::deque<Key> held_;  // typed at the size notice, handed out once the screen is back
+  // The window's size as the program was last told it: a key read after the window changed
+  // size is the resize first.
+  term::WindowSize told_;
+  Screen placed_;  // last_ as placed in a window of another size
 };
 
 }  // namespace inkpeek::term

@@ -14,9 +14,6 @@
 namespace inkpeek::tty {
 namespace {
 
-constexpr int kCols = kScreenCols;
-constexpr int kRows = kScreenRows;
-
 // Keys of what a cell looks like: a glyph's byte over its pen's attribute byte; a blank shows
 // only its background (or reverse video), so it is a space over that alone.
 constexpr std::uint16_t kBlankKey = 0x2000;
@@ -133,6 +130,18 @@ ScreenWriter::ScreenWriter(TerminalCaps caps, const std::array<std::string, 256>
     const std::string sample = Param(caps_.rep, 'x', 5);
     repOk_ = sample.size() > 1 && sample[0] == 'x' && sample.find('x', 1) == std::string::npos;
   }
+  Fit(Screen{});
+}
+
+void ScreenWriter::Fit(const Screen& screen) {
+  if (screen.Cols() == sc_ && screen.Rows() == sr_ && !shown_.empty()) return;
+  sc_ = screen.Cols();
+  sr_ = screen.Rows();
+  const auto cells = static_cast<std::size_t>(sc_) * static_cast<std::size_t>(sr_);
+  shown_.assign(cells, kUnknown);
+  drawn_.assign(cells, Cell{});
+  clean_.assign(static_cast<std::size_t>(sr_), false);
+  rowWant_.assign(static_cast<std::size_t>(sc_), 0);
   Invalidate();
 }
 
@@ -143,8 +152,8 @@ void ScreenWriter::Invalidate() {
   wrapPending_ = false;
   regionKnown_ = false;
   cursorVisible_ = -1;
-  shown_.fill(kUnknown);
-  clean_.fill(false);
+  std::fill(shown_.begin(), shown_.end(), kUnknown);
+  std::fill(clean_.begin(), clean_.end(), false);
 }
 
 // Expanding a terminfo string is the dearest part of an update, and the same few moves and
@@ -293,10 +302,10 @@ bool ScreenWriter::CanLineUp(int row) const {
 // The cells from..to-1 of row y already show what they should and go out again in the current
 // pen: writing them over is a way to move the cursor to `to`.
 bool ScreenWriter::WriteThrough(int from, int to, int y, std::string& text) const {
-  if (screen_ == nullptr || y > kRows || to > kCols + 1 || to - from > 8) return false;
+  if (screen_ == nullptr || y > sr_ || to > sc_ + 1 || to - from > 8) return false;
   for (int x = from; x < to; ++x) {
     const std::uint16_t key = Want(x, y);
-    if (key == kUnknown || shown_[(y - 1) * kCols + (x - 1)] != key) return false;
+    if (key == kUnknown || shown_[(y - 1) * sc_ + (x - 1)] != key) return false;
     const Cell cell = screen_->At(x, y);
     if (blank_[cell.ch] ? BlankKeyOf(pen_) != key : !(pens_[cell.attr] == pen_)) return false;
     text.append(glyphs_[cell.ch].bytes.data(), glyphs_[cell.ch].size);
@@ -417,7 +426,7 @@ const Cell* ScreenWriter::Row(int y) const {
 bool ScreenWriter::RowAsDrawn(int y, int from) const {
   static_assert(sizeof(Cell) == 2, "cells compare as bytes");
   return clean_[from - 1] &&
-         std::memcmp(Row(y), drawn_.data() + (from - 1) * kCols, kCols * sizeof(Cell)) == 0;
+         std::memcmp(Row(y), drawn_.data() + (from - 1) * sc_, sc_ * sizeof(Cell)) == 0;
 }
 
 void ScreenWriter::DrawRow(int y) {
@@ -425,28 +434,28 @@ void ScreenWriter::DrawRow(int y) {
   if (RowAsDrawn(y, y)) return;
   rowY_ = y;
   const Cell* cells = Row(y);
-  for (int x = 0; x < kCols; ++x) rowWant_[x] = Key(cells[x]);
-  const auto row = shown_.begin() + (y - 1) * kCols;
-  if (!std::equal(row, row + kCols, rowWant_.begin())) DrawChangedRow(y);
-  std::copy_n(cells, kCols, drawn_.begin() + (y - 1) * kCols);
-  clean_[y - 1] = std::equal(row, row + kCols, rowWant_.begin());
+  for (int x = 0; x < sc_; ++x) rowWant_[x] = Key(cells[x]);
+  const auto row = shown_.begin() + (y - 1) * sc_;
+  if (!std::equal(row, row + sc_, rowWant_.begin())) DrawChangedRow(y);
+  std::copy_n(cells, sc_, drawn_.begin() + (y - 1) * sc_);
+  clean_[y - 1] = std::equal(row, row + sc_, rowWant_.begin());
   rowY_ = 0;
 }
 
 void ScreenWriter::DrawChangedRow(int y) {
   // A row that ends in blanks of one colour has them erased with el where that is shorter; in a
   // terminal wider than the screen only black ones, since el goes on to the right edge.
-  int limit = kCols;
+  int limit = sc_;
   int eraseFrom = 0;
-  const Cell last = screen_->At(kCols, y);
-  const std::uint16_t lastKey = Want(kCols, y);
+  const Cell last = screen_->At(sc_, y);
+  const std::uint16_t lastKey = Want(sc_, y);
   if (!caps_.el.empty() && blank_[last.ch] && CanErase(last) &&
-      (cols_ == kCols || lastKey == Key(Cell{' ', 0x07}))) {
-    int start = kCols;
+      (cols_ == sc_ || lastKey == Key(Cell{' ', 0x07}))) {
+    int start = sc_;
     while (start > 1 && Want(start - 1, y) == lastKey) --start;
     int first = 0;
     int lastChanged = 0;
-    for (int x = start; x <= kCols; ++x) {
+    for (int x = start; x <= sc_; ++x) {
       if (Shown(x, y) == lastKey) continue;
       if (first == 0) first = x;
       lastChanged = x;
@@ -474,7 +483,7 @@ void ScreenWriter::DrawChangedRow(int y) {
     SetPen(pens_[last.attr], true);
     *out_ += caps_.el;
     const std::uint16_t fill = EraseKey();
-    for (int x = eraseFrom; x <= kCols; ++x) Shown(x, y) = fill;
+    for (int x = eraseFrom; x <= sc_; ++x) Shown(x, y) = fill;
   }
 }
 
@@ -495,16 +504,16 @@ void ScreenWriter::ClearAll() {
   const Cell black{' ', 0x07};
   SetPen(pens_[black.attr], true);
   if (caps_.clear.empty()) {
-    shown_.fill(kUnknown);
+    std::fill(shown_.begin(), shown_.end(), kUnknown);
   } else {
     out += caps_.clear;
     cursorKnown_ = true;
     wrapPending_ = false;
     cursorX_ = 1;
     cursorY_ = 1;
-    shown_.fill(EraseKey());
+    std::fill(shown_.begin(), shown_.end(), EraseKey());
   }
-  clean_.fill(false);
+  std::fill(clean_.begin(), clean_.end(), false);
   if (caps_.clear.empty() || EraseKey() != Key(black)) PaintOutside();
   needClear_ = false;
 }
@@ -514,7 +523,7 @@ void ScreenWriter::ClearAll() {
 void ScreenWriter::PaintOutside() {
   const Cell black{' ', 0x07};
   for (int y = 1; y <= rows_; ++y) {
-    const int from = y <= kRows ? kCols + 1 : 1;
+    const int from = y <= sr_ ? sc_ + 1 : 1;
     int to = cols_;
     if (y == rows_ && caps_.autoMargin && !caps_.lateWrap) --to;
     if (from > to) continue;
@@ -541,7 +550,7 @@ bool ScreenWriter::ScrollsPossible() const {
 int ScreenWriter::RowCost(int y) const {
   int cost = 4;
   const Cell* cells = Row(y);
-  for (int x = 0; x < kCols; ++x) {
+  for (int x = 0; x < sc_; ++x) {
     if (!blank_[cells[x].ch]) cost += glyphs_[cells[x].ch].size;
   }
   return cost;
@@ -553,7 +562,7 @@ void ScreenWriter::ApplyScrolls(const std::vector<ScrollHint>& hints) {
   std::vector<ScrollHint> merged;
   for (ScrollHint h : hints) {
     h.top = std::max(h.top, 1);
-    h.bottom = std::min(h.bottom, kRows);
+    h.bottom = std::min(h.bottom, sr_);
     if (!merged.empty() && merged.back().top == h.top && merged.back().bottom == h.bottom &&
         (merged.back().lines > 0) == (h.lines > 0)) {
       merged.back().lines += h.lines;
@@ -572,7 +581,7 @@ void ScreenWriter::ApplyScrolls(const std::vector<ScrollHint>& hints) {
     if (one.empty() && many.empty()) continue;
     // The rows brought in are blank in the current background; beside a wider terminal's black
     // edge, or where that background is not known, black.
-    const bool blackFirst = cols_ > kCols || EraseKey() == kUnknown;
+    const bool blackFirst = cols_ > sc_ || EraseKey() == kUnknown;
     const std::uint16_t fill = blackFirst ? Key(black) : EraseKey();
 
     const bool sameRegion = regionKnown_ && regionTop_ == h.top && regionBottom_ == h.bottom;
@@ -582,17 +591,17 @@ void ScreenWriter::ApplyScrolls(const std::vector<ScrollHint>& hints) {
     if (one.empty()) cost += 6;
     // Worth it when the rows the scroll puts in place save more than the scroll and the rows it
     // moves out of place cost.
-    std::array<bool, kRows + 1> gains{};
+    std::vector<bool> gains(static_cast<std::size_t>(sr_) + 1, false);
     for (int y = h.top; y <= h.bottom; ++y) {
       const int from = up ? y + n : y - n;
       const bool now = RowAsDrawn(y, y);
       const bool after = from >= h.top && from <= h.bottom && RowAsDrawn(y, from);
       if (now && !after) cost += RowCost(y);
-      gains[y] = after && !now;
+      gains[static_cast<std::size_t>(y)] = after && !now;
     }
     int gain = 0;
     for (int y = h.top; y <= h.bottom && gain <= cost; ++y) {
-      if (gains[y]) gain += RowCost(y);
+      if (gains[static_cast<std::size_t>(y)]) gain += RowCost(y);
     }
     if (gain <= cost) continue;
 
@@ -602,13 +611,13 @@ void ScreenWriter::ApplyScrolls(const std::vector<ScrollHint>& hints) {
     for (int i = 0; i < height; ++i) {
       const int y = up ? h.top + i : h.bottom - i;
       const int from = up ? y + n : y - n;
-      auto shownRow = shown_.begin() + (y - 1) * kCols;
+      auto shownRow = shown_.begin() + (y - 1) * sc_;
       if (from >= h.top && from <= h.bottom) {
-        std::copy_n(shown_.begin() + (from - 1) * kCols, kCols, shownRow);
-        std::copy_n(drawn_.begin() + (from - 1) * kCols, kCols, drawn_.begin() + (y - 1) * kCols);
+        std::copy_n(shown_.begin() + (from - 1) * sc_, sc_, shownRow);
+        std::copy_n(drawn_.begin() + (from - 1) * sc_, sc_, drawn_.begin() + (y - 1) * sc_);
         clean_[y - 1] = clean_[from - 1];
       } else {
-        std::fill_n(shownRow, kCols, fill);
+        std::fill_n(shownRow, sc_, fill);
         clean_[y - 1] = false;
       }
     }
@@ -642,12 +651,13 @@ void ScreenWriter::Scroll(int top, int bottom, int lines) {
 }
 
 void ScreenWriter::Draw(const Screen& screen, int cols, int rows, std::string& out) {
+  Fit(screen);
   screen_ = &screen;
   out_ = &out;
   cols_ = cols;
   rows_ = rows;
   const bool visible = screen.cursorVisible && screen.cursorShape != 2 &&
-                       Screen::Inside(screen.cursorX, screen.cursorY);
+                       screen.Inside(screen.cursorX, screen.cursorY);
   // Hidden before drawing, so that it is not seen going round the screen.
   if (!visible && cursorVisible_ != 0 && !caps_.civis.empty()) {
     out += caps_.civis;
@@ -658,7 +668,7 @@ void ScreenWriter::Draw(const Screen& screen, int cols, int rows, std::string& o
   } else {
     ApplyScrolls(screen.scrollHints);
   }
-  for (int y = 1; y <= kRows; ++y) DrawRow(y);
+  for (int y = 1; y <= sr_; ++y) DrawRow(y);
   if (visible) {
     MoveTo(screen.cursorX, screen.cursorY);
     if (cursorVisible_ != 1 && !caps_.cnorm.empty()) {

@@ -51,8 +51,8 @@ class ScreenWriter {
   // next Draw clears it and draws every cell.
   void Invalidate();
 
-  // Appends to `out` what turns the terminal (`cols` x `rows`, at least 80 x 25) into `screen`,
-  // the rest of it black. Scroll hints go out as region scrolls where that is shorter.
+  // Appends to `out` what turns the terminal (`cols` x `rows`, at least the screen's size) into
+  // `screen`, the rest of it black. Scroll hints go out as region scrolls where that is shorter.
   void Draw(const Screen& screen, int cols, int rows, std::string& out);
 
   // Appends a cleared screen with `text` from the top-left, wrapped at the right edge, and no
@@ -77,7 +77,7 @@ class ScreenWriter {
   };
   // Never a glyph's key (a space is always a blank) nor a blank's.
   static constexpr std::uint16_t kUnknown = 0x20FF;
-  using Keys = std::array<std::uint16_t, kScreenCols * kScreenRows>;
+  using Keys = std::vector<std::uint16_t>;
 
   // The parameterised strings whose expansions are kept, and how big a parameter may be for it.
   static constexpr std::size_t kExpandable = 11;
@@ -113,7 +113,11 @@ class ScreenWriter {
   void Scroll(int top, int bottom, int lines);
   bool ScrollsPossible() const;
 
-  std::uint16_t& Shown(int x, int y) { return shown_[(y - 1) * kScreenCols + (x - 1)]; }
+  std::uint16_t& Shown(int x, int y) {
+    return shown_[static_cast<std::size_t>((y - 1) * sc_ + (x - 1))];
+  }
+  // The copies follow the size of the screen drawn: a new size makes everything unknown.
+  void Fit(const Screen& screen);
   std::uint16_t Want(int x, int y) const {
     return y == rowY_ ? rowWant_[x - 1] : Key(screen_->At(x, y));
   }
@@ -137,14 +141,17 @@ class ScreenWriter {
   // By string, first and second parameter (11 bits each).
   mutable std::unordered_map<std::uint32_t, std::string> expanded_;
 
-  // What the terminal shows of the 80 x 25 cells, as keys (kUnknown where it is not known).
+  // What the terminal shows of the screen's cells, as keys (kUnknown where it is not known).
   Keys shown_{};
   // The cells last drawn, and the rows whose cells all show as drawn: those need no look at
   // their keys while their cells stay the same.
-  std::array<Cell, kScreenCols * kScreenRows> drawn_{};
-  std::array<bool, kScreenRows> clean_{};
+  std::vector<Cell> drawn_;
+  std::vector<bool> clean_;
   // The keys of the row being drawn.
-  std::array<std::uint16_t, kScreenCols> rowWant_{};
+  std::vector<std::uint16_t> rowWant_;
+  // The size of the screen the copies are of.
+  int sc_ = kScreenCols;
+  int sr_ = kScreenRows;
   int rowY_ = 0;
   bool needClear_ = true;
   Pen pen_;

@@ -5,7 +5,7 @@
 namespace inkpeek::ui {
 
 void Console::SetWindow(int x1, int y1, int x2, int y2) {
-  if (x1 < 1 || y1 < 1 || x2 > kScreenCols || y2 > kScreenRows || x1 > x2 || y1 > y2) return;
+  if (x1 < 1 || y1 < 1 || x2 > screen_.Cols() || y2 > screen_.Rows() || x1 > x2 || y1 > y2) return;
   x1_ = x1;
   y1_ = y1;
   x2_ = x2;
@@ -17,6 +17,9 @@ void Console::SetWindow(int x1, int y1, int x2, int y2) {
 void Console::ClearWindow() {
   for (int y = y1_; y <= y2_; ++y)
     for (int x = x1_; x <= x2_; ++x) screen_.Put(x, y, Cell{' ', attr_});
+  // A screen cleared whole is of that colour in the rest of a bigger window too.
+  if (x1_ == 1 && y1_ == 1 && x2_ == screen_.Cols() && y2_ == screen_.Rows())
+    screen_.surround = Cell{' ', attr_};
   screen_.cursorX = x1_;
   screen_.cursorY = y1_;
 }
@@ -30,7 +33,7 @@ void Console::InsertLine() {
   for (int y = y2_; y > row; --y)
     for (int x = x1_; x <= x2_; ++x) screen_.Put(x, y, screen_.At(x, y - 1));
   for (int x = x1_; x <= x2_; ++x) screen_.Put(x, row, Cell{' ', attr_});
-  if (x1_ == 1 && x2_ == kScreenCols && row < y2_) screen_.scrollHints.push_back({row, y2_, -1});
+  if (x1_ == 1 && x2_ == screen_.Cols() && row < y2_) screen_.scrollHints.push_back({row, y2_, -1});
 }
 
 void Console::DeleteLine() {
@@ -38,7 +41,7 @@ void Console::DeleteLine() {
   for (int y = row; y < y2_; ++y)
     for (int x = x1_; x <= x2_; ++x) screen_.Put(x, y, screen_.At(x, y + 1));
   for (int x = x1_; x <= x2_; ++x) screen_.Put(x, y2_, Cell{' ', attr_});
-  if (x1_ == 1 && x2_ == kScreenCols && row < y2_) screen_.scrollHints.push_back({row, y2_, 1});
+  if (x1_ == 1 && x2_ == screen_.Cols() && row < y2_) screen_.scrollHints.push_back({row, y2_, 1});
 }
 
 void Console::MoveCursor(int x, int y) {
@@ -69,7 +72,7 @@ void Console::ScrollUp() {
   for (int y = y1_; y < y2_; ++y)
     for (int x = x1_; x <= x2_; ++x) screen_.Put(x, y, screen_.At(x, y + 1));
   for (int x = x1_; x <= x2_; ++x) screen_.Put(x, y2_, Cell{' ', attr_});
-  if (x1_ == 1 && x2_ == kScreenCols && y1_ < y2_) screen_.scrollHints.push_back({y1_, y2_, 1});
+  if (x1_ == 1 && x2_ == screen_.Cols() && y1_ < y2_) screen_.scrollHints.push_back({y1_, y2_, 1});
 }
 
 void Console::LineFeed() {

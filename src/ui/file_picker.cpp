@@ -192,8 +192,8 @@ class Picker {
   }
 
   static void CopyCells(const Screen& from, Screen& to) {
-    for (int y = 1; y <= kScreenRows; ++y)
-      for (int x = 1; x <= kScreenCols; ++x) to.Put(x, y, from.At(x, y));
+    for (int y = 1; y <= to.Rows(); ++y)
+      for (int x = 1; x <= to.Cols(); ++x) to.Put(x, y, from.At(x, y));
   }
 
   // Reads `dir` through the mask; the list is kept as it was when that fails.
@@ -268,21 +268,23 @@ class Picker {
   }
 
   Layout ComputeLayout() const {
+    const int screenCols = kit_.screen.Cols();
+    const int screenRows = kit_.screen.Rows();
     Layout l{};
     const int panelRows = opts_.headerPanel ? 3 : 0;
     const int shortCols = std::clamp(opts_.shortColumns, 1, kMaxShortColumns);
     if (zoomed_) {
       l.x1 = 1;
-      l.inner = kScreenCols - 2;
+      l.inner = screenCols - 2;
       l.y1 = 1 + panelRows;
-      l.rows = kScreenRows - l.y1 - 1;
+      l.rows = screenRows - l.y1 - 1;
       l.cols = longView_ ? 1 : kMaxShortColumns;
     } else {
       const int shortInner = shortCols * kShortCellWidth;
       l.inner = longView_ ? std::max(shortInner, kLongMinInner) : shortInner;
-      l.x1 = std::clamp(opts_.left, 1, kScreenCols - l.inner - 1);
-      l.rows = std::clamp(opts_.rows, 1, kScreenRows - 2 - panelRows);
-      l.y1 = std::clamp(opts_.top, 1, kScreenRows - l.rows - 1 - panelRows) + panelRows;
+      l.x1 = std::clamp(opts_.left, 1, screenCols - l.inner - 1);
+      l.rows = std::clamp(opts_.rows, 1, screenRows - 2 - panelRows);
+      l.y1 = std::clamp(opts_.top, 1, screenRows - l.rows - 1 - panelRows) + panelRows;
       l.cols = longView_ ? 1 : shortCols;
     }
     l.cellWidth = l.inner / l.cols;
@@ -500,9 +502,9 @@ class Picker {
   // left empty.
   std::optional<std::string> ReadEntry(std::uint8_t first) {
     const Layout l = ComputeLayout();
-    const int x1 = (kScreenCols - (kEntryWidth + 4)) / 2 + 1;
+    const int x1 = (kit_.screen.Cols() - (kEntryWidth + 4)) / 2 + 1;
     const int x2 = x1 + kEntryWidth + 3;
-    const int y1 = std::clamp((l.y1 + l.y2) / 2 - 1, 1, kScreenRows - 3);
+    const int y1 = std::clamp((l.y1 + l.y2) / 2 - 1, 1, kit_.screen.Rows() - 3);
     const bool saved = kit_.SavedWindows() < Kit::kMaxSavedWindows;
     kit_.OpenWindow(x1, y1, x2, y1 + 2, kEntryFg, kEntryBg, 7);
     kit_.WriteBetween(x1, x2, y1, kEntryFg, kEntryBg, kEnterFilenamePrompt);
@@ -547,9 +549,19 @@ class Picker {
   }
 
   Ended Loop() {
+    std::optional<ResizeWatch> watch;
+    if (opts_.resized) watch.emplace(kit_);
     for (;;) {
       DrawAll();
       const Key k = kit_.ReadKey();
+      if (k == kResizedKey) {
+        // The screen under the list at the window's new size; the list is drawn on it as the
+        // new options lay it out, the bar on the same entry.
+        opts_.resized(opts_);
+        saved_ = kit_.screen;
+        saved_->scrollHints.clear();
+        continue;
+      }
       const KeyRow<FileListCommand>* row = FindKey(keys_, k);
       if (row == nullptr) continue;
       switch (row->command) {
@@ -642,7 +654,7 @@ class Picker {
   }
 
   Kit& kit_;
-  const PickFileOptions opts_;
+  PickFileOptions opts_;
   const KeyTable<FileListCommand>& keys_;
   std::string dir_;
   std::string mask_;

@@ -4,6 +4,7 @@
 // file name or mask, as its options say. A pick can start where the last one ended, so that a
 // list comes back as the sysop left it.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ struct PickFileOptions {
   bool typedNameEntry = false;   // a typed printable character opens the file-name entry
   std::uint8_t entryFill = 250;  // shown in the empty part of the file-name entry
   bool restoreScreen = true;
+  // A list that grows with the window: called after the window changed size to paint the screen
+  // under the list at its new size and to set the list's place and rows for it.
+  std::function<void(PickFileOptions& options)> resized;
 };
 
 // What the keys of the list do.

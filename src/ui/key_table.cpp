@@ -15,9 +15,9 @@ void ShowKeyWindow(Kit& kit, std::string_view title, int keyWidth,
   for (const HelpLine& line : lines)
     width = std::max(width, keyWidth + static_cast<int>(line.text.size()));
   const int height = static_cast<int>(lines.size()) + 4;  // frame, blank row, close note
-  const int x1 = (kScreenCols - (width + 4)) / 2 + 1;
+  const int x1 = (kit.screen.Cols() - (width + 4)) / 2 + 1;
   const int x2 = x1 + width + 3;
-  const int y1 = (kScreenRows - height) / 2 + 1;
+  const int y1 = (kit.screen.Rows() - height) / 2 + 1;
   const int y2 = y1 + height - 1;
   const bool saved = kit.SavedWindows() < Kit::kMaxSavedWindows;
   kit.OpenWindow(x1, y1, x2, y2, kFg, kBg, 7);

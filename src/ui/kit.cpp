@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace inkpeek::ui {
 namespace {
@@ -40,33 +41,38 @@ void Kit::WriteAt(int x, int y, int fg, int bg, std::string_view text) {
   WriteAttr(x, y, Attr(fg, bg), text);
 }
 
+ScreenSize Kit::WindowSize() {
+  const ScreenSize window = terminal_.WindowSize();
+  return {std::max(window.cols, kMinCols), std::max(window.rows, kMinRows)};
+}
+
 void Kit::WriteAttr(int x, int y, std::uint8_t attr, std::string_view text) {
-  if (text.size() > 80) text = text.substr(0, 80);
+  const int cols = screen.Cols();
+  if (text.size() > static_cast<std::size_t>(cols)) text = text.substr(0, cols);
   // Cells follow each other across row ends, as in screen memory.
-  int pos = (y - 1) * kScreenCols + (x - 1);
+  int pos = (y - 1) * cols + (x - 1);
   for (char c : text) {
-    if (pos < 0 || pos >= kScreenCols * kScreenRows) break;
-    screen.Put(pos % kScreenCols + 1, pos / kScreenCols + 1,
-               Cell{static_cast<std::uint8_t>(c), attr});
+    if (pos < 0 || pos >= cols * screen.Rows()) break;
+    screen.Put(pos % cols + 1, pos / cols + 1, Cell{static_cast<std::uint8_t>(c), attr});
     ++pos;
   }
 }
 
 void Kit::WriteCentred(int y, int fg, int bg, std::string_view text) {
-  const int len = std::min<int>(static_cast<int>(text.size()), 79);
-  WriteAt(40 - len / 2, y, fg, bg, text);
+  const int len = std::min<int>(static_cast<int>(text.size()), screen.Cols() - 1);
+  WriteAt(screen.Cols() / 2 - len / 2, y, fg, bg, text);
 }
 
 void Kit::WriteBetween(int x1, int x2, int y, int fg, int bg, std::string_view text) {
-  const int len = static_cast<int>(std::min<std::size_t>(text.size(), 80));
+  const int len = static_cast<int>(std::min<std::size_t>(text.size(), screen.Cols()));
   WriteAt(x1 + std::max(0, x2 - x1 + 1 - len) / 2, y, fg, bg, text);
 }
 
 void Kit::WriteAtCursor(std::string_view text, std::uint8_t attr) {
-  if (text.size() > 80) text = text.substr(0, 80);
+  if (text.size() > static_cast<std::size_t>(screen.Cols())) text = text.substr(0, screen.Cols());
   WriteAttr(screen.cursorX, screen.cursorY, attr, text);
   const int column = screen.cursorX + static_cast<int>(text.size());
-  if (column <= kScreenCols)
+  if (column <= screen.Cols())
     console.MoveCursor(column - console.WindowLeft() + 1, screen.cursorY - console.WindowTop() + 1);
 }
 
@@ -137,7 +143,7 @@ void Kit::CloseWindow() {
 }
 
 void Kit::MessageBox(int x, int y, int fg, int bg, int style, std::string_view text) {
-  if (text.size() > 80) text = text.substr(0, 80);
+  if (text.size() > static_cast<std::size_t>(screen.Cols())) text = text.substr(0, screen.Cols());
   OpenWindow(x, y, x + static_cast<int>(text.size()) + 1, y + 2, fg, bg, style);
   WriteAt(x + 1, y + 1, fg, bg, text);
   GetKey();
@@ -150,7 +156,7 @@ void Kit::RestoreScreenMode() {
   screen.cursorY = 1;
   screen.cursorVisible = true;
   console.SetTextAttr(AttrOf(Role::kPlainText));
-  console.SetWindow(1, 1, kScreenCols, kScreenRows);
+  console.SetWindow(1, 1, screen.Cols(), screen.Rows());
   terminal_.Restore();
 }
 
@@ -159,26 +165,67 @@ void Kit::Present() {
   screen.scrollHints.clear();
 }
 
+bool Kit::HoldResize() {
+  if (resizeDepth_ >= 0) resizePending_ = true;
+  return !TakesResize();
+}
+
 Key Kit::ReadKey() {
-  Present();
-  return terminal_.ReadKey();
+  for (;;) {
+    if (resizePending_ && TakesResize()) {
+      resizePending_ = false;
+      return kResizedKey;
+    }
+    Present();
+    const Key k = terminal_.ReadKey();
+    if (!(k == kResizedKey) || !HoldResize()) {
+      if (k == kResizedKey) resizePending_ = false;
+      return k;
+    }
+  }
 }
 
 std::optional<Key> Kit::ReadKeyWithin(int ms) {
-  Present();
-  return terminal_.ReadKeyWithin(ms);
+  if (resizePending_ && TakesResize()) return ReadKey();
+  const std::int64_t until = terminal_.Milliseconds() + std::max(ms, 0);
+  for (;;) {
+    Present();
+    const int left = static_cast<int>(std::max<std::int64_t>(until - terminal_.Milliseconds(), 0));
+    const std::optional<Key> k = terminal_.ReadKeyWithin(left);
+    if (!k || !(*k == kResizedKey) || !HoldResize()) {
+      if (k && *k == kResizedKey) resizePending_ = false;
+      return k;
+    }
+  }
 }
 
 Key Kit::GetKey() {
   for (;;) {
     const Key k = ReadKey();
-    if (GetKeyTakes(k)) return k;
+    if (GetKeyTakes(k) || k == kResizedKey) return k;
   }
 }
 
 void Kit::Pause(int ms) {
   Present();
   terminal_.Pause(ms);
+}
+
+ScreenScope::ScreenScope(Kit& kit, ScreenSize size) : kit_(kit), before_(kit.screen.Size()) {
+  Fit(size);
+}
+
+ScreenScope::~ScreenScope() {
+  Fit(before_);
+}
+
+bool ScreenScope::Fit(ScreenSize size) {
+  if (kit_.screen.Size() == size) return false;
+  kit_.screen.Resize(size.cols, size.rows);
+  kit_.screen.scrollHints.clear();
+  kit_.console.SetWindow(1, 1, size.cols, size.rows);
+  kit_.console.ClearWindow();
+  return true;
 }
 
 std::string PadRight(std::string_view s, int width, char ch) {

@@ -17,7 +17,8 @@ namespace inkpeek::ui {
 
 // Whether GetKey gives this key: every ordinary key and the extended keys the kit knows
 // (back-tab, the Alt keys, F1-F10, the cursor and editing keys but the keypad's centre, the
-// shifted, Ctrl and Alt function keys and the Alt digits); it skips the others.
+// shifted, Ctrl and Alt function keys and the Alt digits); it skips the others. kResizedKey is
+// given only to a screen that watches for it (ResizeWatch).
 bool GetKeyTakes(Key key);
 
 class Kit {
@@ -30,8 +31,11 @@ class Kit {
 
   Terminal& terminal() { return terminal_; }
 
-  // Texts are cut to 80 characters and run on past column 80 into the next row; the cursor
-  // is left alone.
+  // The window's size as a screen can use it: at least 80 x 24.
+  ScreenSize WindowSize();
+
+  // Texts are cut to the screen's width and run on past its last column into the next row; the
+  // cursor is left alone.
   void WriteAt(int x, int y, int fg, int bg, std::string_view text);
   void WriteAttr(int x, int y, std::uint8_t attr, std::string_view text);
   void WriteCentred(int y, int fg, int bg, std::string_view text);
@@ -46,7 +50,8 @@ class Kit {
   void OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int style);
   void CloseWindow();
   int SavedWindows() const { return static_cast<int>(windows_.size()); }
-  // OpenWindow over the text's box, the text, a key, CloseWindow.
+  // OpenWindow over the text's box, the text, a key, CloseWindow. `x` and `y` are on the 80 x 25
+  // layout, which stands in the middle of a bigger screen.
   void MessageBox(int x, int y, int fg, int bg, int style, std::string_view text);
 
   void HideCursor() { screen.cursorVisible = false; }
@@ -73,8 +78,70 @@ class Kit {
     int cursorX, cursorY, cursorShape;
     bool cursorVisible;
   };
+  friend class ResizeWatch;
+  friend class ResizePause;
+  bool TakesResize() const { return resizeDepth_ == SavedWindows() && !resizePaused_; }
+  // A resize the screen below an open window is told of once that window has closed.
+  bool HoldResize();
+
   Terminal& terminal_;
   std::vector<SavedWindow> windows_;
+  int resizeDepth_ = -1;  // the open windows of the screen that watches for resizes
+  bool resizePending_ = false;
+  bool resizePaused_ = false;
+};
+
+// While it lives, the key reads of the screen that made it (with as many windows open as then)
+// give kResizedKey after the window changed size; reads in windows
+// opened over it do not, and it is told once they have closed. Other screens keep their fixed
+// layout, which the terminal places in the window itself.
+class ResizeWatch {
+ public:
+  explicit ResizeWatch(Kit& kit) : kit_(kit), before_(kit.resizeDepth_) {
+    kit.resizeDepth_ = kit.SavedWindows();
+  }
+  ~ResizeWatch() { kit_.resizeDepth_ = before_; }
+  ResizeWatch(const ResizeWatch&) = delete;
+  ResizeWatch& operator=(const ResizeWatch&) = delete;
+
+ private:
+  Kit& kit_;
+  int before_;
+};
+
+// While it lives, a reader that the watching screen calls without opening a window (a field on
+// its status row) is not given the resize: the screen is told once it reads keys again.
+class ResizePause {
+ public:
+  explicit ResizePause(Kit& kit) : kit_(kit), before_(kit.resizePaused_) {
+    kit.resizePaused_ = true;
+  }
+  ~ResizePause() { kit_.resizePaused_ = before_; }
+  ResizePause(const ResizePause&) = delete;
+  ResizePause& operator=(const ResizePause&) = delete;
+
+ private:
+  Kit& kit_;
+  bool before_;
+};
+
+// The kit's screen at another size while it lives (the whole window, or the fixed 80 x 25 for
+// a screen of fixed size called from one that fills the window), blank, with the console's
+// window on all of it. Afterwards the screen has its old size again, cleared in the console's
+// colour, as a screen that ends leaves it.
+class ScreenScope {
+ public:
+  ScreenScope(Kit& kit, ScreenSize size);
+  ~ScreenScope();
+  ScreenScope(const ScreenScope&) = delete;
+  ScreenScope& operator=(const ScreenScope&) = delete;
+
+  // The screen at `size` again, blank, when it is not of that size; true when it changed.
+  bool Fit(ScreenSize size);
+
+ private:
+  Kit& kit_;
+  ScreenSize before_;
 };
 
 // PadRight(S, Width, Ch): S cut or filled with Ch to Width.

@@ -1,6 +1,7 @@
 #include "ui/list_picker.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "screen/ascii.h"
@@ -26,22 +27,24 @@ std::string_view Cut(const std::string& item, int itemLength) {
   return std::string_view(item).substr(0, static_cast<std::size_t>(itemLength));
 }
 
-Layout ListLayout(const ListOptions& s, const std::vector<std::string>& items, int itemLength,
-                  int count) {
+Layout ListLayout(const Screen& screen, const ListOptions& s, const std::vector<std::string>& items,
+                  int itemLength, int count) {
+  const int cols = screen.Cols();
+  const int rows = screen.Rows();
   Layout l{};
   l.tagColumn = s.tagging;
   const int extra = 2 + (l.tagColumn ? 1 : 0);  // the two marks and the tag
   int width = 0;
   for (int i = 0; i < count; ++i)
     width = std::max(width, static_cast<int>(Cut(items[i], itemLength).size()));
-  l.itemWidth = std::min(width, kScreenCols - 2 - extra);
-  l.shown = std::clamp(std::min(s.rows, count), 1, kScreenRows - 2);
+  l.itemWidth = std::min(width, cols - 2 - extra);
+  l.shown = std::clamp(std::min(s.rows, count), 1, rows - 2);
   const int boxWidth = l.itemWidth + extra + 2;
   const int boxHeight = l.shown + 2;
-  l.x1 = (kScreenCols - boxWidth) / 2 + 1;
+  l.x1 = (cols - boxWidth) / 2 + 1;
   l.x2 = l.x1 + boxWidth - 1;
-  l.y1 = s.topRow > 0 ? s.topRow : (kScreenRows - boxHeight) / 2 + 1;
-  l.y1 = std::clamp(l.y1, 1, kScreenRows - boxHeight + 1);
+  l.y1 = s.topRow > 0 ? s.topRow : (rows - boxHeight) / 2 + 1;
+  l.y1 = std::clamp(l.y1, 1, rows - boxHeight + 1);
   l.y2 = l.y1 + boxHeight - 1;
   return l;
 }
@@ -89,17 +92,22 @@ class Picker {
         itemLength_(itemLength),
         count_(count),
         tags_(tags),
-        l_(ListLayout(settings, items, itemLength, count)) {
+        l_(ListLayout(kit.screen, settings, items, itemLength, count)) {
     if (tags_ && static_cast<int>(tags_->size()) < count_)
       tags_->resize(static_cast<std::size_t>(count_), false);
   }
 
   ListPick Run(ListPlace from) {
-    kit_.FillArea(l_.x1 + 1, l_.y1 + 1, l_.x2 - 1, l_.y2 - 1, kItemFg, kItemBg, ' ');
-    kit_.DrawFrame(l_.x1, l_.y1, l_.x2, l_.y2, kBoxFg, kBoxBg, 1);
+    std::optional<ResizeWatch> watch;
+    if (s_.resized) watch.emplace(kit_);
+    DrawBox();
     if (count_ == 0) {
       // Nothing to choose: any key ends it.
       Key key = kit_.GetKey();
+      while (key == kResizedKey) {
+        Refit();
+        key = kit_.GetKey();
+      }
       const bool stopped = s_.keyHook && s_.keyHook(key, 0) == ListAction::kStop;
       return {stopped ? ListEnd::kStopped : ListEnd::kEsc, from};
     }
@@ -109,6 +117,11 @@ class Picker {
     for (;;) {
       DrawRows();
       Key key = kit_.GetKey();
+      if (key == kResizedKey) {
+        Refit();
+        KeepBarShown();
+        continue;
+      }
       const bool stopped = s_.keyHook && s_.keyHook(key, bar_) == ListAction::kStop;
       const bool enter = Is(key, ListCommand::kEnter);
       if (stopped) return {ListEnd::kStopped, {bar_, top_}};
@@ -120,6 +133,19 @@ class Picker {
 
  private:
   int MaxTop() const { return std::max(1, count_ - l_.shown + 1); }
+
+  void DrawBox() {
+    kit_.FillArea(l_.x1 + 1, l_.y1 + 1, l_.x2 - 1, l_.y2 - 1, kItemFg, kItemBg, ' ');
+    kit_.DrawFrame(l_.x1, l_.y1, l_.x2, l_.y2, kBoxFg, kBoxBg, 1);
+  }
+
+  // The screen under the list painted at the window's new size, then the box on it as the
+  // options now lay it out; the bar stays on its item.
+  void Refit() {
+    s_.resized(s_);
+    l_ = ListLayout(kit_.screen, s_, items_, itemLength_, count_);
+    DrawBox();
+  }
 
   void KeepBarShown() {
     if (bar_ < top_) top_ = bar_;
@@ -209,8 +235,8 @@ class Picker {
 
   Kit& kit_;
   // Taken as they stand at the call: a hook that changes the caller's options changes nothing
-  // for this list.
-  const ListOptions s_;
+  // for this list. Only the resize hook changes these.
+  ListOptions s_;
   const std::vector<std::string>& items_;
   int itemLength_;
   int count_;

@@ -24,6 +24,10 @@ struct ListOptions {
   // Called after every key with the key (which it may change) and the item under the bar;
   // kStop ends the list on that key.
   std::function<ListAction(Key& key, int current)> keyHook;
+  // A list that grows with the window: called after the window changed size to paint the screen
+  // under the list at its new size and to set the list's rows for it. The bar and the top item
+  // stay. Without it the list keeps its place in its screen of fixed size.
+  std::function<void(ListOptions& list)> resized;
 };
 
 // Where a list stands: the item under the bar and the first item shown, 1 for the first.

@@ -1,5 +1,6 @@
 #include "viewer/file_choosers.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,16 @@ ui::PickFileOptions AnyFileListOptions() {
   return o;
 }
 
+// How much bigger than 80 x 25 the kit's screen is, in columns on each side and in rows.
+struct Grown {
+  int cols;
+  int rows;
+};
+Grown GrownBy(const ui::Kit& kit) {
+  return {std::max(0, (kit.screen.Cols() - kScreenCols) / 2),
+          std::max(0, kit.screen.Rows() - kScreenRows)};
+}
+
 // Picks until the chosen file passes the size guard. The list comes back where it stood after
 // a refusal, and after a viewing on the next pass: in the directory the file was in, with the
 // bar on it.
@@ -81,15 +92,31 @@ bool FileSizeOk(ui::Kit& kit, std::string_view file) {
 void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
                     ViewerMemory& memory) {
   std::optional<ui::PickFilePlace> place;
+  ui::ScreenScope whole(kit, kit.WindowSize());
+  // In a bigger window the header and the list move to the middle and the list grows down.
+  const auto paint = [&kit, &whole](ui::PickFileOptions& options) {
+    whole.Fit(kit.WindowSize());
+    const Grown g = GrownBy(kit);
+    ui::PaintBackground(kit);
+    kit.OpenWindow(20 + g.cols, 5, 73 + g.cols, 9, ui::Fg(ui::Role::kWindow),
+                   ui::Bg(ui::Role::kWindow), 6);
+    kit.WriteAt(22 + g.cols, 6, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
+                "Select the Lord mail file that you wish to spy on!");
+    kit.WriteBetween(21 + g.cols, 72 + g.cols, 8, ui::Fg(ui::Role::kWindow),
+                     ui::Bg(ui::Role::kWindow), "Use the spacebar for more file info.");
+    const ui::PickFileOptions fixed = MailListOptions();
+    options.left = fixed.left + g.cols;
+    options.rows = fixed.rows + g.rows;
+  };
   for (;;) {
     if (!host::FileExists(config::GameFile(session, mask))) return;
-    ui::PaintBackground(kit);
-    kit.OpenWindow(20, 5, 73, 9, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow), 6);
-    kit.WriteAt(22, 6, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
-                "Select the Lord mail file that you wish to spy on!");
-    kit.WriteBetween(21, 72, 8, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
-                     "Use the spacebar for more file info.");
-    const ui::PickedFile picked = PickSizedFile(kit, session, mask, MailListOptions(), place);
+    ui::PickFileOptions options = MailListOptions();
+    paint(options);
+    options.resized = [&kit, &paint](ui::PickFileOptions& o) {
+      kit.CloseWindow();
+      paint(o);
+    };
+    const ui::PickedFile picked = PickSizedFile(kit, session, mask, options, place);
     kit.CloseWindow();
     if (picked.code == ui::PickFileCode::kChosen)
       ViewTextFile(kit, picked.path, session.config.EditorPath.view(), memory);
@@ -100,12 +127,23 @@ void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_vi
 void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
                    ViewerMemory& memory) {
   std::optional<ui::PickFilePlace> place;
-  for (;;) {
+  ui::ScreenScope whole(kit, kit.WindowSize());
+  const auto paint = [&kit, &whole](ui::PickFileOptions& options) {
+    whole.Fit(kit.WindowSize());
+    const Grown g = GrownBy(kit);
     ui::PaintBackground(kit);
     kit.WriteCentred(2, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow), "Press F1 for Help");
-    kit.WriteCentred(23, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
+    kit.WriteCentred(23 + g.rows, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow),
                      "Warning! Things get hairy with big files!");
-    const ui::PickedFile picked = PickSizedFile(kit, session, mask, AnyFileListOptions(), place);
+    const ui::PickFileOptions fixed = AnyFileListOptions();
+    options.left = fixed.left + g.cols;
+    options.rows = fixed.rows + g.rows;
+  };
+  for (;;) {
+    ui::PickFileOptions options = AnyFileListOptions();
+    paint(options);
+    options.resized = paint;
+    const ui::PickedFile picked = PickSizedFile(kit, session, mask, options, place);
     if (picked.code == ui::PickFileCode::kChosen)
       ViewTextFile(kit, picked.path, session.config.EditorPath.view(), memory);
     if (PassEndsChooser(picked.code)) return;

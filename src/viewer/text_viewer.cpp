@@ -24,12 +24,12 @@ namespace inkpeek::viewer {
 
 namespace {
 
-constexpr std::int32_t kPageRows = 22;
+// The viewer fills the window: the title on the first row, the text down to the third last,
+// the status bar and the key help on the last two.
 constexpr int kTextTop = 2;
-constexpr int kTextBottom = 23;
-constexpr int kStatusRow = 24;
-constexpr int kHelpRow = 25;
-constexpr int kLinesColumn = 50;
+constexpr int kBarRows = 2;
+// "Lines: N" ends its field this many columns before the right edge.
+constexpr int kLinesFromRight = 30;
 constexpr int kLinesFieldWidth = 20;
 
 // How long the sysop presses nothing before the file is looked at again.
@@ -56,8 +56,8 @@ std::int32_t LineCountOf(std::size_t lines) {
 }
 
 // The top line of the last page of `count` lines.
-std::int32_t LastTop(std::int32_t count) {
-  return std::max(std::int32_t{1}, count - (kPageRows - 1));
+std::int32_t LastTop(std::int32_t count, std::int32_t pageRows) {
+  return std::max(std::int32_t{1}, count - (pageRows - 1));
 }
 
 std::string Megabytes(std::uint64_t bytes) {
@@ -67,9 +67,9 @@ std::string Megabytes(std::uint64_t bytes) {
 // The name on the status bar: with the host's separators, cut where it would run past the
 // screen's last cell (the console would scroll the whole screen up), and with the bytes the
 // console acts on (bell, backspace, line feed, carriage return) shown as '?'.
-std::string StatusText(std::string_view file) {
+std::string StatusText(std::string_view file, int cols) {
   constexpr std::string_view kPrefix = "File: ";
-  constexpr std::size_t kRoom = std::size_t{2 * kScreenCols - 1} - kPrefix.size();
+  const std::size_t kRoom = static_cast<std::size_t>(2 * cols - 1) - kPrefix.size();
   std::string name = host::ShownPath(file.substr(0, kRoom));
   for (char& c : name)
     if (c == 7 || c == 8 || c == 10 || c == 13) c = '?';
@@ -81,9 +81,14 @@ std::string StatusText(std::string_view file) {
 // one only a sparse index is held and its lines are read as they are shown.
 class Viewer {
  public:
-  Viewer(ui::Kit& kit, std::string_view file, ViewerMemory& memory,
+  Viewer(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file, ViewerMemory& memory,
          const ui::KeyTable<ViewerCommand>& keys)
-      : kit_(kit), file_(file), memory_(memory), keys_(keys), held_(file, kViewLineMax) {}
+      : kit_(kit),
+        whole_(whole),
+        file_(file),
+        memory_(memory),
+        keys_(keys),
+        held_(file, kViewLineMax) {}
 
   // Reads the file; false when the sysop stopped the reading with Esc.
   bool Open() {
@@ -99,16 +104,31 @@ class Viewer {
     // Set once per start; from here only the colour codes of the text change it.
     console.SetBackground(ui::Bg(ui::Role::kPlainText));
     console.SetTextColour(ui::Fg(ui::Role::kPlainText));
-    console.SetWindow(1, kTextTop, kScreenCols, kTextBottom);
-    topLine_ = at == StartAt::kEnd ? LastTop(lineCount_) : 1;
+    console.SetWindow(1, kTextTop, Cols(), TextBottom());
+    topLine_ = at == StartAt::kEnd ? LastTop(lineCount_, PageRows()) : 1;
     DrawPage(topLine_);
     shown_ = true;
+  }
+
+  // The window changed size: the whole viewer again at the new size, from the same top line
+  // (or the last page's, when the page now reaches past the end).
+  void Relayout() {
+    ui::Console& console = kit_.console;
+    const std::uint8_t colour = console.TextAttr();
+    whole_.Fit(kit_.WindowSize());
+    console.SetTextAttr(colour);
+    PaintBars();
+    console.SetTextAttr(colour);
+    console.SetWindow(1, kTextTop, Cols(), TextBottom());
+    topLine_ = std::min(topLine_, LastTop(lineCount_, PageRows()));
+    DrawPage(topLine_);
   }
 
   // Keys until one ends this start; the file is looked at whenever a second goes by without
   // a key.
   template <typename OnKey>
   Result Run(OnKey onKey) {
+    const ui::ResizeWatch watch(kit_);
     for (;;) {
       std::optional<Key> key;
       if (!typedAhead_.empty()) {
@@ -129,6 +149,10 @@ class Viewer {
         if (std::optional<Result> ended = Follow()) return *ended;
         continue;
       }
+      if (*key == kResizedKey) {
+        Relayout();
+        continue;
+      }
       if (noteShown_) {
         noteShown_ = false;
         PaintStatus();
@@ -138,7 +162,7 @@ class Viewer {
   }
 
   void LineDown() {
-    if (topLine_ + kPageRows - 1 >= lineCount_) return;
+    if (topLine_ + PageRows() - 1 >= lineCount_) return;
     ++topLine_;
     ScrollInBottomLine();
   }
@@ -152,14 +176,14 @@ class Viewer {
   }
 
   void PageDown() {
-    if (topLine_ >= lineCount_ - (kPageRows - 1)) return;
-    topLine_ = std::min(topLine_ + kPageRows, lineCount_ - (kPageRows - 1));
+    if (topLine_ >= lineCount_ - (PageRows() - 1)) return;
+    topLine_ = std::min(topLine_ + PageRows(), lineCount_ - (PageRows() - 1));
     DrawPage(topLine_);
   }
 
   void PageUp() {
     if (topLine_ <= 1) return;
-    topLine_ = std::max(topLine_ - kPageRows, std::int32_t{1});
+    topLine_ = std::max(topLine_ - PageRows(), std::int32_t{1});
     DrawPage(topLine_);
   }
 
@@ -182,8 +206,8 @@ class Viewer {
 
   void End() {
     if (!AllLines()) return;
-    if (topLine_ >= LastTop(lineCount_)) return;
-    topLine_ = LastTop(lineCount_);
+    if (topLine_ >= LastTop(lineCount_, PageRows())) return;
+    topLine_ = LastTop(lineCount_, PageRows());
     DrawPage(topLine_);
   }
 
@@ -191,9 +215,11 @@ class Viewer {
   void AskSearch() {
     constexpr ui::FieldLook kLook{' ', kNoteFg, ui::Bg(ui::Role::kNote)};
     const std::string_view prompt = "Search: ";
-    kit_.WriteBetween(1, kScreenCols, kStatusRow, kBarBg, kBarBg, std::string(kScreenCols, ' '));
+    kit_.WriteBetween(1, Cols(), StatusRow(), kBarBg, kBarBg, std::string(Cols(), ' '));
+    std::optional<ui::ResizePause> pause(kit_);
     const std::optional<std::string> text = ui::ReadField(
-        kit_, 1, kStatusRow, kScreenCols - static_cast<int>(prompt.size()), prompt, 0, "", kLook);
+        kit_, 1, StatusRow(), Cols() - static_cast<int>(prompt.size()), prompt, 0, "", kLook);
+    pause.reset();
     PaintStatus();
     if (!text) return;
     if (!text->empty()) memory_.search = *text;
@@ -205,7 +231,7 @@ class Viewer {
   // page, else after (or before) the top line.
   void SearchAgain(bool forward) {
     if (memory_.search.empty()) return;
-    const bool onPage = marking_ && matchLine_ >= topLine_ && matchLine_ < topLine_ + kPageRows;
+    const bool onPage = marking_ && matchLine_ >= topLine_ && matchLine_ < topLine_ + PageRows();
     const std::int32_t from = onPage ? matchLine_ : topLine_;
     Search(forward ? from + 1 : from - 1, forward);
   }
@@ -213,6 +239,12 @@ class Viewer {
   void ShowHelp() { ui::ShowKeyWindow(kit_, " Keys of the viewer ", 12, ui::HelpLines(keys_)); }
 
  private:
+  int Cols() const { return kit_.screen.Cols(); }
+  int HelpRow() const { return kit_.screen.Rows(); }
+  int StatusRow() const { return HelpRow() - 1; }
+  int TextBottom() const { return HelpRow() - kBarRows; }
+  std::int32_t PageRows() const { return TextBottom() - kTextTop + 1; }
+
   std::string_view Line(std::int32_t number) const {
     return held_.Line(static_cast<std::size_t>(number - 1));
   }
@@ -232,7 +264,7 @@ class Viewer {
     ui::Console& console = kit_.console;
     console.ClearWindow();
     // The line end comes first, so a full page scrolls the blank first row out of the window.
-    for (std::int32_t i = first; i <= first + kPageRows - 1 && i <= lineCount_; ++i) {
+    for (std::int32_t i = first; i <= first + PageRows() - 1 && i <= lineCount_; ++i) {
       console.NewLine();
       WriteLine(i);
     }
@@ -240,37 +272,37 @@ class Viewer {
 
   // The line that is now the page's last comes in at the bottom, the others move up a row.
   void ScrollInBottomLine() {
-    kit_.console.MoveCursor(kScreenCols, kPageRows);
+    kit_.console.MoveCursor(Cols(), PageRows());
     kit_.console.NewLine();
-    WriteLine(topLine_ + kPageRows - 1);
+    WriteLine(topLine_ + PageRows() - 1);
   }
 
-  // Rows 1, 24 and 25 in the console's own colours; the console's window and colour are as
-  // they were afterwards.
+  // The title row and the two bars in the console's own colours; the console's window and colour
+  // are as they were afterwards.
   void PaintBars(bool title = true) {
     ui::Console& console = kit_.console;
     const int x1 = console.WindowLeft(), y1 = console.WindowTop();
     const int x2 = console.WindowRight(), y2 = console.WindowBottom();
     const std::uint8_t colour = console.TextAttr();
-    console.SetWindow(1, 1, kScreenCols, kScreenRows);
-    const std::string blanks(kScreenCols, ' ');
+    console.SetWindow(1, 1, Cols(), HelpRow());
+    const std::string blanks(Cols(), ' ');
     console.SetBackground(kBarBg);
     if (title) {
-      kit_.WriteBetween(1, kScreenCols, 1, kBarBg, kBarBg, blanks);
+      kit_.WriteBetween(1, Cols(), 1, kBarBg, kBarBg, blanks);
       kit_.WriteCentred(1, kBarFg, kBarBg, std::string(kProgramTitle) + " " + kProgramVersion);
     }
     // Written at the cursor, not cut: a long name runs on and the count field covers part of
-    // it; the key help then covers what ran on to row 25.
-    kit_.WriteBetween(1, kScreenCols, kStatusRow, kBarBg, kBarBg, blanks);
+    // it; the key help then covers what ran on to the last row.
+    kit_.WriteBetween(1, Cols(), StatusRow(), kBarBg, kBarBg, blanks);
     console.SetTextColour(kNoteFg);
-    console.MoveCursor(1, kStatusRow);
-    console.WriteText(StatusText(file_));
-    console.MoveCursor(kLinesColumn, kStatusRow);
+    console.MoveCursor(1, StatusRow());
+    console.WriteText(StatusText(file_, Cols()));
+    console.MoveCursor(Cols() - kLinesFromRight, StatusRow());
     const std::string label = "Lines: ";
     console.WriteText(std::string(kLinesFieldWidth - label.size(), ' ') + label);
     console.WriteText(std::to_string(lineCount_));
-    kit_.WriteBetween(1, kScreenCols, kHelpRow, kBarBg, kBarBg, blanks);
-    kit_.WriteCentred(kHelpRow, kBarFg, kBarBg, ui::KeyHelpText(keys_));
+    kit_.WriteBetween(1, Cols(), HelpRow(), kBarBg, kBarBg, blanks);
+    kit_.WriteCentred(HelpRow(), kBarFg, kBarBg, ui::KeyHelpText(keys_));
     console.SetWindow(x1, y1, x2, y2);
     console.SetTextAttr(colour);
   }
@@ -279,9 +311,9 @@ class Viewer {
 
   // A word on the status row in place of the file's name and count, until the next key.
   void ShowNote(std::string_view text) {
-    const std::string blanks(kScreenCols, ' ');
-    kit_.WriteBetween(1, kScreenCols, kStatusRow, kBarBg, kBarBg, blanks);
-    kit_.WriteAt(1, kStatusRow, kNoteFg, kBarBg, text);
+    const std::string blanks(Cols(), ' ');
+    kit_.WriteBetween(1, Cols(), StatusRow(), kBarBg, kBarBg, blanks);
+    kit_.WriteAt(1, StatusRow(), kNoteFg, kBarBg, text);
     noteShown_ = true;
   }
 
@@ -320,7 +352,7 @@ class Viewer {
     }
     matchLine_ = *found;
     marking_ = true;
-    topLine_ = std::min(matchLine_, LastTop(lineCount_));
+    topLine_ = std::min(matchLine_, LastTop(lineCount_, PageRows()));
     DrawPage(topLine_);
     if (wrapped)
       ShowNote(forward ? "Search went on from the first line"
@@ -366,7 +398,7 @@ class Viewer {
   void Indexed() {
     const std::int32_t oldCount = lineCount_;
     lineCount_ = LineCountOf(held_.LineCount());
-    if (topLine_ + kPageRows - 1 >= oldCount) DrawPage(topLine_);
+    if (topLine_ + PageRows() - 1 >= oldCount) DrawPage(topLine_);
     if (!noteShown_) PaintStatus();
   }
 
@@ -392,15 +424,16 @@ class Viewer {
     }
     lineCount_ = LineCountOf(held_.LineCount());
     // At the end the view stays at the end; elsewhere it keeps its top line.
-    const bool atEnd = oldTop >= LastTop(oldCount);
-    topLine_ = atEnd ? LastTop(lineCount_) : std::min(oldTop, LastTop(lineCount_));
+    const bool atEnd = oldTop >= LastTop(oldCount, PageRows());
+    topLine_ =
+        atEnd ? LastTop(lineCount_, PageRows()) : std::min(oldTop, LastTop(lineCount_, PageRows()));
     const bool linesKept =
         change == FollowedFile::Change::kGrown &&
         (oldCount == 0 || held_.PlaceOf(static_cast<std::size_t>(oldCount) - 1) == oldLast);
-    if (linesKept && topLine_ == oldTop && oldCount >= oldTop + kPageRows - 1) {
+    if (linesKept && topLine_ == oldTop && oldCount >= oldTop + PageRows() - 1) {
       // Only lines below the page came: the page stays as it is.
-    } else if (linesKept && oldCount >= kPageRows && topLine_ > oldTop &&
-               topLine_ - oldTop < kPageRows) {
+    } else if (linesKept && oldCount >= PageRows() && topLine_ > oldTop &&
+               topLine_ - oldTop < PageRows()) {
       // At the end: the new lines come in at the bottom one by one.
       const std::int32_t newTop = topLine_;
       for (topLine_ = oldTop + 1; topLine_ <= newTop; ++topLine_) ScrollInBottomLine();
@@ -413,6 +446,7 @@ class Viewer {
   }
 
   ui::Kit& kit_;
+  ui::ScreenScope& whole_;
   std::string_view file_;
   ViewerMemory& memory_;
   const ui::KeyTable<ViewerCommand>& keys_;
@@ -431,19 +465,22 @@ class Viewer {
   std::int32_t matchLine_ = 0;
 };
 
-Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
-               ViewerMemory& memory, const std::function<void()>& addAction,
-               const ui::KeyTable<ViewerCommand>& table, StartAt at) {
+Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
+               std::string_view editorPath, ViewerMemory& memory,
+               const std::function<void()>& addAction, const ui::KeyTable<ViewerCommand>& table,
+               StartAt at) {
   ui::Console& console = kit.console;
+  // The window may have changed size while the editor or a post had it.
+  whole.Fit(kit.WindowSize());
   console.ClearWindow();
   console.SetBackground(ui::Bg(ui::Role::kCleared));
   console.SetTextColour(ui::Fg(ui::Role::kCleared));
-  console.SetWindow(1, 1, kScreenCols, kScreenRows);
+  console.SetWindow(1, 1, kit.screen.Cols(), kit.screen.Rows());
   // Callers check first, so this is a guard: also after an edit or a post removed the file or
   // put a directory in its place. A pipe or a device is no file to show either.
   if (host::KindOf(file) != host::FileKind::kRegular) return {Outcome::kMissing};
 
-  Viewer viewer(kit, file, memory, table);
+  Viewer viewer(kit, whole, file, memory, table);
   // A read error here ends the program: the file was just found to exist. One that has gone
   // or turned into something else meanwhile is missing.
   try {
@@ -492,7 +529,12 @@ Result RunOnce(ui::Kit& kit, std::string_view file, std::string_view editorPath,
       case ViewerCommand::kAdd: {
         if (!addAction) break;
         const host::FileStamp before = host::StampOf(file);
-        addAction();
+        {
+          // Posting is a screen of fixed size.
+          const ui::ResizePause pause(kit);
+          const ui::ScreenScope fixed(kit, ScreenSize{});
+          addAction();
+        }
         // A post goes at the end of the board: that page is shown when the board changed.
         const bool changed = !(host::StampOf(file) == before);
         return Result{Outcome::kStartOver, changed ? StartAt::kEnd : StartAt::kTop};
@@ -540,14 +582,19 @@ void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPa
                   ViewerMemory& memory, const std::function<void()>& addAction,
                   const ui::KeyTable<ViewerCommand>& table) {
   Result result{Outcome::kStartOver};
-  do {
-    result = RunOnce(kit, file, editorPath, memory, addAction, table, result.at);
-  } while (result.outcome == Outcome::kStartOver);
-  if (result.outcome == Outcome::kMissing) return;
   ui::Console& console = kit.console;
-  console.SetBackground(ui::Bg(ui::Role::kPlainText));
-  console.SetTextColour(ui::Fg(ui::Role::kPlainText));
-  console.SetWindow(1, 1, kScreenCols, kScreenRows);
+  {
+    ui::ScreenScope whole(kit, kit.WindowSize());
+    do {
+      result = RunOnce(kit, whole, file, editorPath, memory, addAction, table, result.at);
+    } while (result.outcome == Outcome::kStartOver);
+    if (result.outcome != Outcome::kMissing) {
+      console.SetBackground(ui::Bg(ui::Role::kPlainText));
+      console.SetTextColour(ui::Fg(ui::Role::kPlainText));
+    }
+  }
+  if (result.outcome == Outcome::kMissing) return;
+  console.SetWindow(1, 1, kit.screen.Cols(), kit.screen.Rows());
   console.ClearWindow();
 }
 

@@ -14,6 +14,7 @@
 #include <deque>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "screen/cp437.h"
 #include "term/policy_terminal.h"
@@ -119,7 +120,7 @@ class ConsoleDevice final : public term::Device {
   int cols_ = kScreenCols;
   int rows_ = kScreenRows;
   std::array<wchar_t, 256> glyphs_{};
-  std::array<CHAR_INFO, kScreenCols * kScreenRows> cells_{};
+  std::vector<CHAR_INFO> cells_;
   Screen shown_;  // what the buffer holds, when shownValid_
   bool shownValid_ = false;
   // The cursor as last set: -1 not known.
@@ -207,9 +208,13 @@ void ConsoleDevice::ClearBuffer() {
 // cursor. The attribute byte is the console's own except bit 7: the console would show blink as
 // a bright background, which changes the picture, so blink is left out.
 void ConsoleDevice::Draw(const Screen& wanted) {
-  int left = kScreenCols, right = -1, top = kScreenRows, bottom = -1;
-  for (int y = 1; y <= kScreenRows; ++y) {
-    for (int x = 1; x <= kScreenCols; ++x) {
+  const int cols = wanted.Cols();
+  const int rows = wanted.Rows();
+  if (shownValid_ && !(shown_.Size() == wanted.Size())) shownValid_ = false;
+  cells_.resize(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+  int left = cols, right = -1, top = rows, bottom = -1;
+  for (int y = 1; y <= rows; ++y) {
+    for (int x = 1; x <= cols; ++x) {
       if (shownValid_ && wanted.At(x, y) == shown_.At(x, y)) continue;
       left = std::min(left, x - 1);
       right = std::max(right, x - 1);
@@ -221,14 +226,15 @@ void ConsoleDevice::Draw(const Screen& wanted) {
     for (int y = top; y <= bottom; ++y) {
       for (int x = left; x <= right; ++x) {
         const Cell& c = wanted.At(x + 1, y + 1);
-        CHAR_INFO& out = cells_[static_cast<std::size_t>(y * kScreenCols + x)];
+        CHAR_INFO& out = cells_[static_cast<std::size_t>(y * cols + x)];
         out.Char.UnicodeChar = glyphs_[c.ch];
         out.Attributes = static_cast<WORD>(c.attr & 0x7F);
       }
     }
     SMALL_RECT region{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
                       static_cast<SHORT>(bottom)};
-    WriteConsoleOutputW(ours_, cells_.data(), COORD{kScreenCols, kScreenRows},
+    WriteConsoleOutputW(ours_, cells_.data(),
+                        COORD{static_cast<SHORT>(cols), static_cast<SHORT>(rows)},
                         COORD{static_cast<SHORT>(left), static_cast<SHORT>(top)}, &region);
   }
   shown_ = wanted;
@@ -238,8 +244,8 @@ void ConsoleDevice::Draw(const Screen& wanted) {
   const int visible = wanted.cursorVisible ? 1 : 0;
   const int shape = wanted.cursorShape == 1 ? 1 : 0;
   if (visible && (wanted.cursorX != cursorX_ || wanted.cursorY != cursorY_)) {
-    const int x = std::clamp(wanted.cursorX, 1, kScreenCols) - 1;
-    const int y = std::clamp(wanted.cursorY, 1, kScreenRows) - 1;
+    const int x = std::clamp(wanted.cursorX, 1, cols) - 1;
+    const int y = std::clamp(wanted.cursorY, 1, rows) - 1;
     SetConsoleCursorPosition(ours_, COORD{static_cast<SHORT>(x), static_cast<SHORT>(y)});
     cursorX_ = wanted.cursorX;
     cursorY_ = wanted.cursorY;

@@ -21,8 +21,8 @@ std::unique_ptr<PtySession> StartProgram(const std::string& workDir, PtyOptions 
 }
 
 int BarRow(const PtySession& s) {
-  for (int y = 1; y <= 25 && y <= s.Rows(); ++y) {
-    for (int x = 1; x <= 80 && x <= s.Cols(); ++x) {
+  for (int y = 1; y <= s.Rows(); ++y) {
+    for (int x = 1; x <= s.Cols(); ++x) {
       const CellColours c = s.ColoursAt(x, y);
       if (c.bg == 4 && c.fg == 15 && s.CharAt(x, y) != U' ') return y;
     }
@@ -37,9 +37,9 @@ bool BarOn(const PtySession& s, std::string_view item) {
 
 bool MenuShown(const PtySession& s) {
   // Outside a UTF-8 locale the shade comes as its ASCII stand-in.
-  const char32_t corner = s.CharAt(80, 25);
+  const char32_t corner = s.CharAt(s.Cols(), s.Rows());
   return s.FindRow(kMenuTitle) != 0 && s.FindRow(kQuitItem) != 0 &&
-         (corner == kShade || corner == U'#') && s.RowText(24).rfind("File: ", 0) != 0;
+         (corner == kShade || corner == U'#') && s.RowText(s.Rows() - 1).rfind("File: ", 0) != 0;
 }
 
 bool MenuWithBarOn(const PtySession& s, std::string_view item) {

@@ -348,7 +348,7 @@ std::string Difference(const Emulator& em, const Screen& screen, const Looks& lo
     for (int x = 1; x <= em.Cols(); ++x) {
       if (skipCorner && x == em.Cols() && y == em.Rows()) continue;
       const VTermScreenCell got = em.CellAt(x, y);
-      const bool inside = Screen::Inside(x, y);
+      const bool inside = screen.Inside(x, y);
       const std::string fault =
           inside ? looks.Fault(got, screen.At(x, y)) : looks.OutsideFault(got);
       if (fault.empty()) continue;
@@ -358,7 +358,7 @@ std::string Difference(const Emulator& em, const Screen& screen, const Looks& lo
     }
   }
   const bool visible = screen.cursorVisible && screen.cursorShape != 2 &&
-                       Screen::Inside(screen.cursorX, screen.cursorY);
+                       screen.Inside(screen.cursorX, screen.cursorY);
   if (visible && !caps.cnorm.empty() && !em.CursorVisible()) return "the cursor is hidden";
   if (!visible && !caps.civis.empty() && em.CursorVisible()) return "the cursor is shown";
   if (visible && (em.CursorX() != screen.cursorX || em.CursorY() != screen.cursorY)) {

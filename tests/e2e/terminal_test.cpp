@@ -108,21 +108,34 @@ void PrintTo(const LookCase& c, std::ostream* os) {
 
 class TerminalLookTest : public TerminalTest, public ::testing::WithParamInterface<LookCase> {};
 
-// A bigger terminal shows the screen at the top-left and black around it, in 16 colours or, on
-// an 8-colour terminal, with the bright half as bold.
-TEST_P(TerminalLookTest, ScreenAtTopLeftRestBlack) {
+// Where `text` starts on the screen: column and row, or 0, 0.
+std::pair<int, int> Place(const PtySession& s, const std::string& text) {
+  const int row = s.FindRow(text);
+  if (row == 0) return {0, 0};
+  std::u32string wanted(text.begin(), text.end());
+  return {static_cast<int>(s.RowCodePoints(row).find(wanted)) + 1, row};
+}
+
+// A bigger terminal shows the menu as at 80 x 25 in its middle, on the shaded background that
+// fills the window, in 16 colours or, on an 8-colour terminal, with the bright half as bold.
+TEST_P(TerminalLookTest, FixedScreenInTheMiddleOnItsBackground) {
   const LookCase& c = GetParam();
-  auto s = Start(c.cols, c.rows, {std::string("TERM=") + c.term});
+  auto s = Start(80, 25, {std::string("TERM=") + c.term});
   WaitForMenu(*s);
-  EXPECT_LE(s->FindRow(kMenuTitle), 25);
-  EXPECT_EQ(s->CharAt(1, 1), kShade);
-  EXPECT_EQ(s->CharAt(80, 25), kShade);
-  EXPECT_EQ(s->ColoursAt(80, 25).bg, 1);
-  EXPECT_EQ(s->ColoursAt(80, 25).fg, 0);
+  const auto [titleX, titleY] = Place(*s, kMenuTitle);
+  ASSERT_NE(titleY, 0) << s->ScreenText();
+
+  s->Resize(c.cols, c.rows);
+  const int dx = (c.cols - 80) / 2;
+  const int dy = (c.rows - 25) / 2;
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return Place(*s, kMenuTitle) == std::pair{titleX + dx, titleY + dy};
+  })) << s->ScreenText();
   for (auto [x, y] :
-       {std::pair{81, 1}, std::pair{c.cols, 25}, std::pair{1, 26}, std::pair{c.cols, c.rows}}) {
-    EXPECT_EQ(s->CharAt(x, y), U' ') << x << "," << y;
-    EXPECT_EQ(s->ColoursAt(x, y).bg, 0) << x << "," << y;
+       {std::pair{1, 1}, std::pair{c.cols, 1}, std::pair{1, c.rows}, std::pair{c.cols, c.rows}}) {
+    EXPECT_EQ(s->CharAt(x, y), kShade) << x << "," << y;
+    EXPECT_EQ(s->ColoursAt(x, y).bg, 1) << x << "," << y;
+    EXPECT_EQ(s->ColoursAt(x, y).fg, 0) << x << "," << y;
   }
   EXPECT_TRUE(BarOn(*s, kFirstItem)) << s->ScreenText();
   QuitFromMenu(*s);
@@ -223,11 +236,11 @@ TEST_F(TerminalTest, AsciiStandInsOutsideUtf8Locale) {
 }
 
 TEST_F(TerminalTest, TooSmallTerminalShowsNoticeUntilEnlarged) {
-  auto s = Start(80, 24);
+  auto s = Start(80, 23);
   ASSERT_TRUE(s->WaitForText("Enlarge the window")) << s->ScreenText();
   std::string notice = s->RowText(s->FindRow("Enlarge"));
-  EXPECT_NE(notice.find("80x25"), std::string::npos) << notice;
   EXPECT_NE(notice.find("80x24"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("80x23"), std::string::npos) << notice;
   EXPECT_FALSE(MenuShown(*s));
 
   s->Resize(80, 25);
@@ -241,7 +254,7 @@ TEST_F(TerminalTest, TooSmallTerminalShowsNoticeUntilEnlarged) {
   s->Resize(100, 30);
   WaitForMenu(*s);
   EXPECT_EQ(s->CharAt(80, 25), kShade);
-  EXPECT_EQ(s->CharAt(100, 30), U' ');
+  EXPECT_EQ(s->CharAt(100, 30), kShade);
   EXPECT_TRUE(BarOn(*s, kFirstItem)) << s->ScreenText();
   QuitFromMenu(*s);
   ExpectRestored(*s);
@@ -448,7 +461,7 @@ TEST_F(TerminalTest, StopFromOutsideHandsTheTerminalBackAndTakesItAgain) {
 TEST_F(TerminalTest, KeysTypedAtTheSizeNoticeArriveOnceTheScreenIsBack) {
   auto s = Start(80, 25);
   WaitForMenu(*s);
-  s->Resize(80, 24);
+  s->Resize(80, 23);
   ASSERT_TRUE(s->WaitForText("Enlarge the window")) << s->ScreenText();
   // End then Up: the bar on the item above Quit. Up then End would leave it on Quit.
   s->SendKey(VTERM_KEY_END);

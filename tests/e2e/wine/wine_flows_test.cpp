@@ -86,7 +86,8 @@ class WineTest : public ::testing::Test {
   // Wine's console gives the default colours for light grey on black, so the bar and the
   // menu are read here by their DOS colours rather than by the shared helpers.
   static bool MenuShown(const PtySession& s) {
-    return s.FindRow(kMenuTitle) != 0 && s.FindRow(kQuitItem) != 0 && s.CharAt(80, 25) == kShade;
+    return s.FindRow(kMenuTitle) != 0 && s.FindRow(kQuitItem) != 0 &&
+           s.CharAt(s.Cols(), s.Rows()) == kShade;
   }
 
   static void WaitForMenu(PtySession& s, int timeoutMs = kPtyTimeoutMs) {
@@ -95,7 +96,8 @@ class WineTest : public ::testing::Test {
 
   static bool BarOn(const PtySession& s, const std::string& text) {
     for (int y = 1; y <= s.Rows(); ++y) {
-      const CellColours c = s.ColoursAt(20, y);
+      // Column 20 of the menu, which stands in the middle of a wider window.
+      const CellColours c = s.ColoursAt(20 + (s.Cols() - 80) / 2, y);
       if (DosBg(c) == 4 && DosFg(c) == 15) return s.RowText(y).find(text) != std::string::npos;
     }
     return false;
@@ -265,13 +267,43 @@ TEST_F(WineTest, HostileBoardReachesTheConsoleOnlyAsGlyphs) {
 // event, which the Windows console sends.
 TEST_F(WineTest, AWindowTooSmallShowsTheNotice) {
   auto s = Start({}, 70, 20);
-  ASSERT_TRUE(s->WaitForText("Inkpeek needs 80x25", kWineStartMs)) << s->ScreenText();
+  ASSERT_TRUE(s->WaitForText("Inkpeek needs 80x24", kWineStartMs)) << s->ScreenText();
   EXPECT_NE(s->ScreenText().find("this terminal is 70x20"), std::string::npos) << s->ScreenText();
   // Keys typed at the notice act on nothing the sysop cannot see: Quit's letter waits.
   s->SendKeys("L");
   s->SendKey(VTERM_KEY_ENTER);
   EXPECT_FALSE(s->WaitExit(2000).has_value());
   EXPECT_EQ(s->FindRow("  Quit"), 0) << s->ScreenText();
+}
+
+// The console's size at the start is the one the program uses: the menu in the middle of the
+// window, the viewer on all of it with its page as tall as the rows it shows.
+TEST_F(WineTest, TheConsolesOwnSizeIsUsed) {
+  std::vector<std::string> log;
+  for (int n = 1; n <= 300; ++n) log.push_back("Line " + std::to_string(n));
+  WriteBytes(GameFile("LOGNOW.TXT"), CrLf(log));
+  for (const auto& [cols, rows] : {std::pair{80, 24}, std::pair{132, 50}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    auto s = Start({}, cols, rows);
+    WaitForMenu(*s, kWineStartMs);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(s->CharAt(1, 1), kShade);
+    EXPECT_TRUE(BarOn(*s, "View mail by raw mail##.dat")) << s->ScreenText();
+    s->SendKeys("E");
+    const int page = rows - 3;
+    const auto pageFrom = [&](int top) {
+      return s->RowText(2).rfind("Line " + std::to_string(top) + " ", 0) == 0 &&
+             s->RowText(rows - 2).rfind("Line " + std::to_string(top + page - 1) + " ", 0) == 0 &&
+             s->RowText(rows - 1).find("Lines: 300") != std::string::npos &&
+             s->RowText(rows).find("ESC >") != std::string::npos;
+    };
+    ASSERT_TRUE(s->WaitUntil([&] { return pageFrom(1); })) << s->ScreenText();
+    s->SendKey(VTERM_KEY_PAGEDOWN);
+    ASSERT_TRUE(s->WaitUntil([&] { return pageFrom(1 + page); })) << s->ScreenText();
+    s->SendKey(VTERM_KEY_ESCAPE);
+    WaitForMenu(*s);
+    Quit(*s);
+  }
 }
 
 TEST_F(WineTest, NoConsoleGivesOneLineAndAnExitCode) {

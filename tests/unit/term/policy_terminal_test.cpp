@@ -72,8 +72,21 @@ class ScriptedDevice final : public Device {
     return got;
   }
 
+  // The mark of the screen drawn, and where it stands when the window is not 80 x 25.
   void Draw(const Screen& screen) override {
-    log_.push_back(std::string("draw ") + static_cast<char>(screen.At(1, 1).ch));
+    std::string entry = "draw ";
+    for (int y = 1; y <= screen.Rows(); ++y) {
+      for (int x = 1; x <= screen.Cols(); ++x) {
+        if (screen.At(x, y).ch == ' ') continue;
+        entry += static_cast<char>(screen.At(x, y).ch);
+        if (!(screen.Size() == ScreenSize{}))
+          entry += " at " + std::to_string(x) + "," + std::to_string(y) + " of " +
+                   std::to_string(screen.Cols()) + "x" + std::to_string(screen.Rows());
+        log_.push_back(entry);
+        return;
+      }
+    }
+    log_.push_back(entry + "blank");
   }
   void Invalidate() override { log_.push_back("invalidate"); }
   void ShowNotice(std::string_view text) override { log_.push_back("notice " + std::string(text)); }
@@ -128,21 +141,59 @@ class PolicyTest : public ::testing::Test {
 using Log = std::vector<std::string>;
 
 TEST(SizeNoticeTest, NamesTheSizeNeededAndTheWindowsOwn) {
-  EXPECT_EQ(SizeNotice({80, 24}),
-            "Inkpeek needs 80x25; this terminal is 80x24. Enlarge the window to continue.");
+  EXPECT_EQ(SizeNotice({79, 24}),
+            "Inkpeek needs 80x24; this terminal is 79x24. Enlarge the window to continue.");
+  EXPECT_TRUE(Fits({80, 24}));
   EXPECT_TRUE(Fits({80, 25}));
   EXPECT_TRUE(Fits({132, 50}));
   EXPECT_FALSE(Fits({79, 60}));
-  EXPECT_FALSE(Fits({200, 24}));
+  EXPECT_FALSE(Fits({200, 23}));
+}
+
+// A screen of fixed size in the middle of a bigger window on its surround, cut at the bottom in
+// a window of 24 rows; the cursor and the scroll hints move with it, and one past the window
+// shows no cursor.
+TEST(PlacedTest, ScreenStandsInTheMiddleOnItsSurround) {
+  Screen fixed;
+  const Cell shade{177, 0x10};
+  fixed.Clear(shade);
+  fixed.surround = shade;
+  fixed.Put(1, 1, {'A', 0x07});
+  fixed.Put(80, 25, {'Z', 0x07});
+  fixed.cursorX = 3;
+  fixed.cursorY = 25;
+  fixed.scrollHints.push_back({2, 25, 1});
+
+  const Screen big = Placed(fixed, {100, 40});
+  ASSERT_EQ(big.Size(), (ScreenSize{100, 40}));
+  EXPECT_EQ(big.At(11, 8).ch, 'A');
+  EXPECT_EQ(big.At(90, 32).ch, 'Z');
+  for (auto [x, y] : {std::pair{1, 1}, std::pair{10, 8}, std::pair{91, 32}, std::pair{100, 40}})
+    EXPECT_EQ(big.At(x, y), shade) << x << "," << y;
+  EXPECT_EQ(big.cursorX, 13);
+  EXPECT_EQ(big.cursorY, 32);
+  EXPECT_TRUE(big.cursorVisible);
+  ASSERT_EQ(big.scrollHints.size(), 1u);
+  EXPECT_EQ(big.scrollHints[0].top, 9);
+  EXPECT_EQ(big.scrollHints[0].bottom, 32);
+
+  const Screen short24 = Placed(fixed, {80, 24});
+  EXPECT_EQ(short24.At(1, 1).ch, 'A');
+  EXPECT_EQ(short24.At(80, 24), shade);
+  EXPECT_FALSE(short24.cursorVisible);
+  ASSERT_EQ(short24.scrollHints.size(), 1u);
+  EXPECT_EQ(short24.scrollHints[0].bottom, 24);
 }
 
 // Keys typed at the notice come, in order, only once the screen is back; a resize that still
 // leaves the window too small keeps the notice and the keys.
 TEST_F(PolicyTest, KeysTypedAtTheNoticeWaitForTheScreen) {
-  Start({80, 24}, {Typed{'x'}, Resize{79, 30}, Typed{'y'}, Resize{80, 25}, Typed{'z'}});
+  Start({80, 23}, {Typed{'x'}, Resize{79, 30}, Typed{'y'}, Resize{80, 25}, Typed{'z'}});
   terminal_->Present(Marked('A'));
-  EXPECT_EQ(Logged(), Log{"notice " + SizeNotice({80, 24})});
+  EXPECT_EQ(Logged(), Log{"notice " + SizeNotice({80, 23})});
 
+  // The screen is told of the new size before it gets the keys typed meanwhile.
+  EXPECT_EQ(terminal_->ReadKey(), kResizedKey);
   EXPECT_EQ(ReadChar(), 'x');
   EXPECT_EQ(Logged(), (Log{"typed x", "invalidate", "notice " + SizeNotice({79, 30}), "typed y",
                            "invalidate", "draw A"}));
@@ -156,10 +207,14 @@ TEST_F(PolicyTest, WindowShrunkWhileShownShowsTheNoticeAndGrownDrawsTheLastScree
   terminal_->Present(Marked('A'));
   terminal_->Present(Marked('B'));
   EXPECT_EQ(Logged(), (Log{"draw A", "draw B"}));
-  // A key typed at the notice is held and is the first one read.
+  // Each size the screen is shown at is told before the next key; a key typed at the notice
+  // is held and is the first one read after the new size.
+  EXPECT_EQ(terminal_->ReadKey(), kResizedKey);
+  EXPECT_EQ(Logged(), (Log{"invalidate", "draw B at 11,8 of 100x40"}));
+  EXPECT_EQ(terminal_->ReadKey(), kResizedKey);
+  EXPECT_EQ(Logged(), (Log{"invalidate", "notice " + SizeNotice({60, 20}), "typed k", "invalidate",
+                           "draw B at 1,1 of 81x25"}));
   EXPECT_EQ(ReadChar(), 'k');
-  EXPECT_EQ(Logged(), (Log{"invalidate", "draw B", "invalidate", "notice " + SizeNotice({60, 20}),
-                           "typed k", "invalidate", "draw B"}));
   EXPECT_EQ(ReadChar(), 'm');
 }
 
@@ -211,6 +266,7 @@ TEST_F(PolicyTest, BackFromAChildIntoAWindowTooSmallShowsTheNotice) {
   EXPECT_EQ(clock_, 1010);
   terminal_->Resume();
   EXPECT_EQ(Logged(), (Log{"take back", "notice " + SizeNotice({70, 20})}));
+  // Back at the size the screen was told last: no resize for it.
   EXPECT_EQ(ReadChar(), 'k');
   EXPECT_EQ(Logged(), (Log{"invalidate", "draw A", "typed k"}));
 }
@@ -229,8 +285,9 @@ TEST_F(PolicyTest, PauseDrawsAResizeAtOnceAndLeavesKeysQueued) {
   Start({80, 25}, {Resize{90, 30}, Typed{'k'}});
   terminal_->Present(Marked('A'));
   terminal_->Pause(500);
-  EXPECT_EQ(Logged(), (Log{"draw A", "invalidate", "draw A"}));
+  EXPECT_EQ(Logged(), (Log{"draw A", "invalidate", "draw A at 6,3 of 90x30"}));
   EXPECT_EQ(clock_, 1500);
+  EXPECT_EQ(terminal_->ReadKey(), kResizedKey);
   EXPECT_EQ(ReadChar(), 'k');
 }
 

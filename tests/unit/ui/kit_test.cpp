@@ -180,3 +180,53 @@ TEST(KitBackground, PaintsTheShadeAndLeavesTheConsoleBlack) {
 
 }  // namespace
 }  // namespace inkpeek::ui
+
+namespace inkpeek::ui {
+namespace {
+
+// A resize reaches only the screen that watches for it, at the windows it had open then: a
+// box over it or a field it pauses for takes the next key instead, and the screen is told once
+// it reads again. Without a watch the resize is not seen at all.
+TEST(KitResizes, OnlyTheWatchingScreenIsToldAndNoKeyIsLost) {
+  ScriptedTerminal term({kResizedKey, Key{'a', 0}, kResizedKey, kResizedKey, Key{'b', 0},
+                         Key{'c', 0}, kResizedKey, Key{'d', 0}, Key{'e', 0}});
+  Kit kit(term);
+  EXPECT_EQ(kit.GetKey(), (Key{'a', 0}));
+  {
+    const ResizeWatch watch(kit);
+    EXPECT_EQ(kit.GetKey(), kResizedKey);
+    kit.OpenWindow(10, 5, 30, 9, 7, 1, 1);
+    EXPECT_EQ(kit.GetKey(), (Key{'b', 0}));
+    kit.CloseWindow();
+    EXPECT_EQ(kit.ReadKey(), kResizedKey);
+    {
+      const ResizePause pause(kit);
+      EXPECT_EQ(kit.GetKey(), (Key{'c', 0}));
+      EXPECT_EQ(kit.ReadKeyWithin(10), (Key{'d', 0}));
+    }
+    EXPECT_EQ(kit.ReadKeyWithin(10), kResizedKey);
+    EXPECT_EQ(kit.GetKey(), (Key{'e', 0}));
+  }
+}
+
+// The kit's screen at the window's size for a screen that fills it, and back to what it was.
+TEST(KitResizes, ScreenScopeSizesTheScreenAndTheConsoleWindow) {
+  ScriptedTerminal term;
+  Kit kit(term);
+  {
+    ScreenScope whole(kit, {132, 50});
+    EXPECT_EQ(kit.screen.Size(), (ScreenSize{132, 50}));
+    EXPECT_EQ(kit.console.WindowRight(), 132);
+    EXPECT_EQ(kit.console.WindowBottom(), 50);
+    kit.WriteAt(1, 1, 7, 0, std::string(132, 'x'));
+    EXPECT_EQ(kit.screen.At(132, 1).ch, 'x');
+    EXPECT_FALSE(whole.Fit({132, 50}));
+    EXPECT_TRUE(whole.Fit({80, 24}));
+    EXPECT_EQ(kit.screen.At(1, 1).ch, ' ');
+  }
+  EXPECT_EQ(kit.screen.Size(), (ScreenSize{80, 25}));
+  EXPECT_EQ(kit.console.WindowBottom(), 25);
+}
+
+}  // namespace
+}  // namespace inkpeek::ui
