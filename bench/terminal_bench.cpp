@@ -796,7 +796,8 @@ int Run(int startRuns) {
   const std::string ansiFile = WriteFile(small.root.Path() + "/lognow.ans", AnsiText(log));
 
   std::printf(
-      "Terminal 80x25, TERM=xterm-256color, LANG=LC_ALL=C.UTF-8, read through libvterm; a screen "
+      "Terminal 80x25 (the 500-line log also 132x50), TERM=xterm-256color, LANG=LC_ALL=C.UTF-8, "
+      "read through libvterm; a screen "
       "counts as settled\nafter %d ms without output, and a time is from the key written to the "
       "last byte of the answer.\nSeveral presses: median (min-max). Program: %s\n\n",
       kQuietMs, gProgram.c_str());
