@@ -152,7 +152,7 @@ TEST_F(FilePickerTest, APickStartsWhereTheLastOneStood) {
   EXPECT_EQ(place.barOn, "F38.TXT");
   EXPECT_EQ(place.sort, FileSort::kSize);
   EXPECT_TRUE(place.longView);
-  const Screen& left = seen.back();
+  const Screen left = seen.back();  // a copy: seen is cleared below
 
   struct Case {
     const char* name;
