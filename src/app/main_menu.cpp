@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "config/config_file.h"
 #include "config/select_game.h"
@@ -14,6 +15,7 @@
 #include "ui/background.h"
 #include "ui/colours.h"
 #include "ui/menu.h"
+#include "ui/notice.h"
 #include "viewer/file_choosers.h"
 #include "viewer/text_viewer.h"
 
@@ -33,22 +35,44 @@ void MakeGameOneCurrent(App& app) {
   MakeGameCurrent(app, 1);
 }
 
-// A text file of the game: refused when it does not open.
+// `file` opens; when it does not, the sysop is told why and the item is refused.
+bool Opens(App& app, const std::string& file) {
+  // Words for what is no file to show, as the command line's show has them.
+  switch (host::KindOf(file)) {
+    case host::FileKind::kDirectory:
+      ui::Tell(app.kit, host::ShownPath(file) + ": is a directory.");
+      return false;
+    case host::FileKind::kOther:
+      ui::Tell(app.kit, host::ShownPath(file) + ": not a regular file.");
+      return false;
+    default:
+      break;
+  }
+  try {
+    const host::FileReader probe(file);
+  } catch (const host::IoError& error) {
+    ui::TellIoError(app.kit, file, error.code);
+    return false;
+  }
+  return true;
+}
+
+// A text file of the game: refused, with the reason, when it does not open.
 Outcome ViewGameText(App& app, std::string_view name) {
   const std::string file = config::GameFile(app, name);
-  if (!host::CanOpenFile(file)) return Outcome::kRefused;
-  viewer::ViewTextFile(app.kit, file, app.config.EditorPath.view(), app.viewerMemory);
+  if (!Opens(app, file)) return Outcome::kRefused;
+  viewer::ViewTextFile(app.kit, file, config::EditorSetting(app.config), app.viewerMemory);
   return Outcome::kDone;
 }
 
-// A board of the game, offered Add: refused when it does not open.
+// A board of the game, offered Add: refused, with the reason, when it does not open.
 template <game::Board kBoard>
 Outcome ViewBoard(App& app) {
   const game::BoardRow& row = game::RowOf(kBoard);
   const std::string file = config::GameFile(app, row.file);
-  if (!host::CanOpenFile(file)) return Outcome::kRefused;
+  if (!Opens(app, file)) return Outcome::kRefused;
   viewer::ViewTextFile(
-      app.kit, file, app.config.EditorPath.view(), app.viewerMemory, [&app, &file, &row] {
+      app.kit, file, config::EditorSetting(app.config), app.viewerMemory, [&app, &file, &row] {
         game::PostToBoard(app.kit, app.DirectWriteColours, file, row.garden, app.keptPost);
       });
   return Outcome::kDone;
@@ -66,10 +90,13 @@ void EditConfiguration(App& app) {
     config::PromptSettings(app.kit, app.config, true, ' ');
     config::SettingsScreen(app.kit, app.DirectWriteColours, app.config);
   } else {
-    config::LoadConfig(app.config);
+    // What cannot be read is never written over: its settings would be lost.
+    if (const int error = config::LoadConfig(app.config); error != 0) {
+      ui::TellIoError(app.kit, config::kConfigFileName, error, "The settings cannot be saved");
+      return;
+    }
+    // The screen saves on its way out and reads the file back.
     config::SettingsScreen(app.kit, app.DirectWriteColours, app.config);
-    config::SaveConfig(app.config);
-    config::LoadConfig(app.config);
   }
   MakeGameOneCurrent(app);
 }
@@ -124,6 +151,7 @@ constexpr std::array<MenuEntry, 12> kMainMenu{{
 }};
 
 constexpr int kConfigurationEntry = 10;
+constexpr int kSelectGameEntry = 11;
 constexpr int kQuitEntry = 12;
 
 void DrawMainScreen(App& app, ui::MenuSpec& menu) {
@@ -138,10 +166,38 @@ void DrawMainScreen(App& app, ui::MenuSpec& menu) {
   menu.itemCount = static_cast<int>(kMainMenu.size());
 }
 
+// Why `item` cannot run yet, told to the sysop; false when it can.
+bool Refused(App& app, int item) {
+  if (item == kQuitEntry || item == kConfigurationEntry) return false;
+  if (!config::ConfigPresent()) {
+    ui::Tell(app.kit, "No INKPEEK.CFG yet: J makes one.");
+    return true;
+  }
+  if (const int error = config::LoadConfig(app.config); error != 0) {
+    ui::TellIoError(app.kit, config::kConfigFileName, error);
+    return true;
+  }
+  if (item >= kSelectGameEntry) return false;
+  if (!config::GamePathSet(app.CurrentGameDir)) {
+    ui::Tell(app.kit, "This game has no path yet: J sets it.");
+    return true;
+  }
+  if (host::KindOf(app.CurrentGameDir) != host::FileKind::kDirectory) {
+    ui::TellIoError(app.kit, app.CurrentGameDir, host::kPathNotFound, "J sets the path");
+    return true;
+  }
+  // A directory that cannot be listed hides every file of the game, even from a look by name.
+  if (std::vector<host::DirEntry> entries;
+      !host::ListDirectory(app.CurrentGameDir, "*.*", false, entries)) {
+    ui::TellIoError(app.kit, app.CurrentGameDir, host::kAccessDenied);
+    return true;
+  }
+  return false;
+}
+
 Outcome RunEntry(App& app, int item) {
   if (item < 1 || item > static_cast<int>(kMainMenu.size())) return Outcome::kRefused;
-  if (item != kQuitEntry && item != kConfigurationEntry && !config::ConfigPresent())
-    return Outcome::kRefused;
+  if (Refused(app, item)) return Outcome::kRefused;
   return kMainMenu[static_cast<std::size_t>(item - 1)].run(app);
 }
 

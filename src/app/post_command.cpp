@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "config/config_file.h"
 #include "game/board_post.h"
 #include "host/file_lock.h"
 #include "host/files.h"
@@ -127,7 +128,7 @@ std::string PostFromShell(const PostRequest& request, const config::ProgramConfi
   if (!configPresent) return "no INKPEEK.CFG in the working directory (give -C DIR)";
   const config::GameSlot& slot = config.Games[static_cast<std::size_t>(request.game - 1)];
   const std::string gameName = "game " + std::to_string(request.game);
-  if (slot.Path.empty()) return gameName + " has no directory in INKPEEK.CFG";
+  if (!config::GamePathSet(slot.Path)) return gameName + " has no directory in INKPEEK.CFG";
   if (host::KindOf(slot.Path) != host::FileKind::kDirectory) {
     return gameName + "'s directory " + Printable(slot.Path) + ": no such directory";
   }

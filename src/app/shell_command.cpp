@@ -117,11 +117,14 @@ ShellOutcome RunShellCommand(const std::vector<std::string>& args, const ShellIo
 
   const bool configPresent = config::ConfigPresent();
   config::ProgramConfig config;
-  config::LoadConfig(config);
+  const int configError = config::LoadConfig(config);
+  // A post needs the sysop's name and the game's path; the screen says it itself.
+  if (configError != 0 && line.command == Command::kPost)
+    return Fail(io, "post: " + host::SayIoError(config::kConfigFileName, configError));
   if (line.game != 0) {
     const std::string option = "--game " + std::to_string(line.game) + ": ";
     if (!configPresent) return Fail(io, option + "no INKPEEK.CFG in the working directory");
-    if (config.Games[static_cast<std::size_t>(line.game - 1)].Path.empty()) {
+    if (!config::GamePathSet(config.Games[static_cast<std::size_t>(line.game - 1)].Path)) {
       return Fail(io,
                   option + "INKPEEK.CFG has no directory for game " + std::to_string(line.game));
     }

@@ -45,15 +45,33 @@ std::string GamePathToSave(std::string_view path) {
   return same ? upper : std::string(path);
 }
 
-void LoadConfig(ProgramConfig& config) {
+std::string_view EditorSetting(const ProgramConfig& config) {
+  const std::string_view editor = config.EditorPath.view();
+  return EqualsNoCase(editor, kEditorDefaultText) ? std::string_view() : editor;
+}
+
+bool GamePathSet(std::string_view path) {
+  if (path.empty()) return false;
+  for (std::string_view text : kGamePathDefaultTexts)
+    if (EqualsNoCase(path, text)) return false;
+  return true;
+}
+
+int LoadConfig(ProgramConfig& config) {
   std::optional<std::string> data;
+  int error = 0;
   try {
     // A directory, a pipe or a device of the name is no configuration.
     data = host::TryReadWholeFile(kConfigFileName);
-    if (!data) return;
-  } catch (const host::IoError&) {
+    if (!data) return 0;
+  } catch (const host::IoError& e) {
     data.emplace();  // an unreadable file reads as empty fields
+    error = e.code;
   }
+  // Editors on Windows like to start a UTF-8 file with a byte-order mark.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (std::string_view(*data).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    data->erase(0, kByteOrderMark.size());
   // Lines are taken whole: a path keeps all it has, the other fields are cut to their size.
   const host::TextLines lines = host::IndexTextLines(std::move(*data), std::string::npos);
   std::size_t i = 0;
@@ -65,6 +83,7 @@ void LoadConfig(ProgramConfig& config) {
     if (isPath && !value.empty() && host::IsSeparator(value.back())) value.pop_back();
     field = value;
   });
+  return error;
 }
 
 void SaveConfig(const ProgramConfig& config) {

@@ -1,14 +1,17 @@
 #include "config/settings_screen.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "config/config_file.h"
+#include "host/io_error.h"
 #include "render/colour_text.h"
 #include "ui/background.h"
 #include "ui/colours.h"
 #include "ui/field.h"
+#include "ui/notice.h"
 
 namespace inkpeek::config {
 namespace {
@@ -16,10 +19,10 @@ namespace {
 struct Setting {
   char key;
   const char* prompt;
-  int width;        // characters that can be typed
-  bool clearFirst;  // an alias starts a new screen shared with its path
-  const char* fallback;
-  const char* label;  // 30 characters with its colour codes, 20 columns on the screen
+  int width;                  // characters that can be typed
+  bool clearFirst;            // an alias starts a new screen shared with its path
+  std::string_view fallback;  // stored for a value left empty
+  const char* label;          // 30 characters with its colour codes, 20 columns on the screen
   std::string_view (*get)(const ProgramConfig&);
   void (*set)(ProgramConfig&, std::string_view);
 };
@@ -38,25 +41,25 @@ const std::array<Setting, 10> kSettings{{
     {'1', " First game alias : ", 25, true, "First game alias", "`%<`@1`%>`! 1st game aka  `$: ",
      [](const ProgramConfig& c) { return c.Games[0].Alias.view(); },
      [](ProgramConfig& c, std::string_view v) { c.Games[0].Alias = v; }},
-    {'2', " FULL path to the first LORD game: ", 43, false, "FULL path to the first LORD game",
+    {'2', " FULL path to the first LORD game: ", 43, false, kGamePathDefaultTexts[0],
      "`%<`@2`%>`! 1st game path `$: ",
      [](const ProgramConfig& c) { return c.Games[0].Path.view(); },
      [](ProgramConfig& c, std::string_view v) { c.Games[0].Path = v; }},
     {'3', " Second game alias : ", 25, true, "Second game alias", "`%<`@3`%>`! 2nd game aka  `$: ",
      [](const ProgramConfig& c) { return c.Games[1].Alias.view(); },
      [](ProgramConfig& c, std::string_view v) { c.Games[1].Alias = v; }},
-    {'4', " FULL path to the second LORD game: ", 42, false, "FULL path to the second LORD game",
+    {'4', " FULL path to the second LORD game: ", 42, false, kGamePathDefaultTexts[1],
      "`%<`@4`%>`! 2nd game path `$: ",
      [](const ProgramConfig& c) { return c.Games[1].Path.view(); },
      [](ProgramConfig& c, std::string_view v) { c.Games[1].Path = v; }},
     {'5', " Third game alias : ", 25, true, "Third game alias", "`%<`@5`%>`! 3rd game aka  `$: ",
      [](const ProgramConfig& c) { return c.Games[2].Alias.view(); },
      [](ProgramConfig& c, std::string_view v) { c.Games[2].Alias = v; }},
-    {'6', " FULL path to the third LORD game: ", 43, false, "FULL path to the third LORD game",
+    {'6', " FULL path to the third LORD game: ", 43, false, kGamePathDefaultTexts[2],
      "`%<`@6`%>`! 3rd game path `$: ",
      [](const ProgramConfig& c) { return c.Games[2].Path.view(); },
      [](ProgramConfig& c, std::string_view v) { c.Games[2].Path = v; }},
-    {'E', " Text editor PATH and NAME: ", 50, false, "Full path and file name of text editor",
+    {'E', " Text editor PATH and NAME: ", 50, false, kEditorDefaultText,
      "`%<`@E`%>`! Editor        `$: ", [](const ProgramConfig& c) { return c.EditorPath.view(); },
      [](ProgramConfig& c, std::string_view v) { c.EditorPath = v; }},
 }};
@@ -80,14 +83,29 @@ void ClearScreen(ui::Kit& kit) {
   console.ClearWindow();
 }
 
-void Prompt(ui::Kit& kit, ProgramConfig& config, const Setting& s) {
+// A prompt starts empty, and empty means the default text. Esc keeps the value the setting
+// had, which in a new configuration is the default text.
+void Prompt(ui::Kit& kit, ProgramConfig& config, const Setting& s, bool fresh) {
   if (s.clearFirst) ClearScreen(kit);
-  // A prompt starts empty; Esc leaves it empty, and empty means the default text.
-  const std::string text =
-      ui::ReadField(kit, 1, kPromptRow, s.width, s.prompt, 2, "", ui::kScreenFieldLook)
-          .value_or("");
-  s.set(config, text.empty() ? std::string_view(s.fallback) : std::string_view(text));
+  const std::optional<std::string> typed =
+      ui::ReadField(kit, 1, kPromptRow, s.width, s.prompt, 2, "", ui::kScreenFieldLook);
+  if (!typed && !fresh) return;
+  const std::string text = typed.value_or("");
+  s.set(config, text.empty() ? s.fallback : std::string_view(text));
 }
+
+// Saves, or tells why not: the values stay as they are in memory either way.
+bool TrySave(ui::Kit& kit, const ProgramConfig& config, std::string_view after) {
+  try {
+    SaveConfig(config);
+    return true;
+  } catch (const host::IoError& error) {
+    ui::TellIoError(kit, kConfigFileName, error.code, after);
+    return false;
+  }
+}
+
+constexpr std::string_view kRetryHint = "Esc retries, Q leaves unsaved";
 
 // A value with its colour codes, cut to `columns` shown characters so that a long path does
 // not run over the frame.
@@ -114,17 +132,20 @@ char UpperCase(std::uint8_t ch) {
 void PromptSettings(ui::Kit& kit, ProgramConfig& config, bool all, char key) {
   if (all) {
     ClearScreen(kit);
-    for (const Setting& s : kSettings) Prompt(kit, config, s);
-    SaveConfig(config);
+    for (const Setting& s : kSettings) Prompt(kit, config, s, true);
+    TrySave(kit, config, "Not saved yet");
     return;
   }
   const Setting* s = FindSetting(key);
   if (s == nullptr) return;
   ClearScreen(kit);
-  Prompt(kit, config, *s);
+  Prompt(kit, config, *s, false);
 }
 
 void SettingsScreen(ui::Kit& kit, render::DirectColours& colours, ProgramConfig& config) {
+  // After a failed save Q leaves without saving: a disk that stays full or read-only must not
+  // keep the sysop here.
+  bool saveFailed = false;
   for (bool done = false; !done;) {
     ui::PaintBackground(kit);
     kit.OpenWindow(5, 5, 75, 21, ui::Fg(ui::Role::kWindow), ui::Bg(ui::Role::kWindow), 2);
@@ -142,16 +163,21 @@ void SettingsScreen(ui::Kit& kit, render::DirectColours& colours, ProgramConfig&
 
     // Keys that name no value are ignored.
     const Setting* chosen = nullptr;
+    bool leaveUnsaved = false;
     while (chosen == nullptr) {
       const Key key = kit.GetKey();
       if (IsKey(key, keys::kEsc)) break;
+      leaveUnsaved = saveFailed && key.ch != 0 && UpperCase(key.ch) == 'Q';
+      if (leaveUnsaved) break;
       if (key.ch != 0) chosen = FindSetting(UpperCase(key.ch));
     }
     if (chosen != nullptr) {
       PromptSettings(kit, config, false, chosen->key);
-    } else {
-      SaveConfig(config);
+    } else if (leaveUnsaved) {
       done = true;
+    } else {
+      saveFailed = !TrySave(kit, config, kRetryHint);
+      done = !saveFailed;
     }
     // Closed before the next pass paints, so the window stack never fills.
     kit.CloseWindow();

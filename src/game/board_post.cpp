@@ -15,6 +15,7 @@
 #include "ui/colours.h"
 #include "ui/field.h"
 #include "ui/menu.h"
+#include "ui/notice.h"
 
 namespace inkpeek::game {
 
@@ -109,23 +110,6 @@ std::string Unfit(bool garden, std::string_view sender, std::string_view message
   }
   if (HasControl(message)) return "the message holds a control character";
   return {};
-}
-
-std::string ErrorText(int code) {
-  switch (code) {
-    case host::kFileNotFound:
-      return "it was not found";
-    case host::kPathNotFound:
-      return "its directory was not found";
-    case host::kTooManyOpenFiles:
-      return "too many files are open";
-    case host::kAccessDenied:
-      return "access was denied";
-    case host::kDiskReadError:
-      return "it could not be read";
-    default:
-      return "it could not be written";
-  }
 }
 
 // The lines of `replaced` (the old board as it ended up) that the new board, built from
@@ -316,8 +300,7 @@ PostOutcome WritePost(std::string_view board, bool garden, std::string_view send
   } catch (const host::IoError& error) {
     out.status = PostStatus::kIoError;
     out.ioError = error.code;
-    out.reason =
-        nothing + ErrorText(error.code) + " (run-time error " + std::to_string(error.code) + ").";
+    out.reason = nothing + host::IoErrorReason(error.code) + ".";
     return out;
   }
 }
@@ -383,10 +366,15 @@ void EnterMessage(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
 
 void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view file, bool garden,
                  KeptMessage& kept, const PostPatience& patience) {
-  // Read before any choosing, so that a board that cannot be read ends the program at once; one
-  // that has gone (or is no file) is posted to as a missing board. What is written is built from
-  // a fresh read made right before the rewrite.
-  host::TakeSnapshot(file);
+  // Read before any choosing, so that a board that cannot be read is told before anything is
+  // typed; one that has gone (or is no file) is posted to as a missing board. What is written is
+  // built from a fresh read made right before the rewrite.
+  try {
+    host::TakeSnapshot(file);
+  } catch (const host::IoError& error) {
+    ui::TellIoError(kit, file, error.code, "Nothing can be posted");
+    return;
+  }
   BoardPost post;
   if (kept.board == file) post.Message = kept.message;
   ChooseSender(kit, colours, garden, post);
@@ -399,16 +387,10 @@ void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view 
     if (kept.board == file) kept.board.clear();
     return;
   }
-  if (outcome.status == PostStatus::kIoError) throw host::IoError{outcome.ioError};
+  // Whatever stopped it, the board is as it was and the next Add offers the message again.
   kept.board = std::string(file);
   kept.message = post.Message;
-  std::string text = " " + outcome.reason;
-  constexpr std::string_view kPressAKey = " Press a key! ";
-  const std::size_t room = static_cast<std::size_t>(kScreenCols) - 2 - kPressAKey.size();
-  text.resize(std::min(text.size(), room));
-  text += kPressAKey;
-  const int x = (kScreenCols - static_cast<int>(text.size()) - 2) / 2 + 1;
-  kit.MessageBox(x, 11, ui::Fg(ui::Role::kMessage), ui::Bg(ui::Role::kMessage), 2, text);
+  ui::Tell(kit, outcome.reason);
 }
 
 }  // namespace inkpeek::game

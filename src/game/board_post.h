@@ -102,9 +102,9 @@ void ChooseSender(ui::Kit& kit, render::DirectColours& colours, bool garden, Boa
 void EnterMessage(ui::Kit& kit, render::DirectColours& colours, bool garden, BoardPost& post);
 
 // The viewer's Add action on the board `file`, in the garden format when `garden`. The board is
-// rewritten only when a sender and a message were given. A post that could not be made is told
-// in a message box and its message kept in `kept` for the next Add on that board; a read or
-// write error ends the program (host::IoError).
+// rewritten only when a sender and a message were given. A post that could not be made (a read
+// or write error too) is told in a message box and its message kept in `kept` for the next Add
+// on that board.
 void PostToBoard(ui::Kit& kit, render::DirectColours& colours, std::string_view file, bool garden,
                  KeptMessage& kept, const PostPatience& patience = {});
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "config/config_file.h"
 #include "host/files.h"
 #include "render/colour_text.h"
 #include "ui/background.h"
 #include "ui/colours.h"
 #include "ui/list_picker.h"
+#include "ui/notice.h"
 #include "viewer/text_viewer.h"
 
 namespace inkpeek::game {
@@ -56,7 +58,13 @@ ui::ListAction RosterKeyHook(Key& key, int /*current*/) {
 
 void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHandle,
                         viewer::ViewerMemory& memory) {
-  const std::optional<std::vector<std::string>> roster = LoadRoster(session, byHandle);
+  std::optional<std::vector<std::string>> roster;
+  try {
+    roster = LoadRoster(session, byHandle);
+  } catch (const host::IoError& error) {
+    ui::TellIoError(kit, config::GameFile(session, "PLAYER.DAT"), error.code);
+    return;
+  }
   // With nobody listed the bar would stand on nobody and lead to MAIL0.DAT.
   if (!roster || roster->empty()) return;
   const std::vector<std::string>& names = *roster;
@@ -92,7 +100,7 @@ void BrowseMailByPlayer(ui::Kit& kit, const config::Session& session, bool byHan
     const std::string file = config::GameFile(session, "MAIL" + std::to_string(mail) + ".DAT");
     if (pick.end == ui::ListEnd::kStopped) return;
     if (host::KindOf(file) == host::FileKind::kRegular && host::FileSize(file) != 0) {
-      viewer::ViewTextFile(kit, file, session.config.EditorPath.view(), memory);
+      viewer::ViewTextFile(kit, file, config::EditorSetting(session.config), memory);
     } else {
       kit.MessageBox(22, 10, ui::Fg(ui::Role::kMessage), ui::Bg(ui::Role::kMessage), 2,
                      " Player has no mail, press a key! ");

@@ -1,6 +1,8 @@
 #pragma once
-// Input/output errors that end the program: main catches IoError, restores the terminal,
-// prints "Runtime error N" on standard error and exits with N.
+// Input/output errors with their DOS numbers, and the one way the sysop is told of them: the
+// command line prints it on standard error, the screens show it in a message box.
+#include <string>
+#include <string_view>
 
 namespace inkpeek::host {
 
@@ -23,7 +25,7 @@ struct IoError {
   int code;
 };
 
-// The error in words, for the commands run from the shell.
+// The error in words.
 inline const char* IoErrorReason(int code) {
   switch (code) {
     case kFileNotFound:
@@ -41,6 +43,11 @@ inline const char* IoErrorReason(int code) {
     default:
       return "input/output error";
   }
+}
+
+// A failure on `file` in the sysop's words: "GAME/BAR.TXT: permission denied".
+inline std::string SayIoError(std::string_view file, int code) {
+  return std::string(file) + ": " + IoErrorReason(code);
 }
 
 }  // namespace inkpeek::host

@@ -15,6 +15,7 @@
 #include "screen/keys.h"
 #include "ui/colours.h"
 #include "ui/line_editor.h"
+#include "ui/notice.h"
 
 namespace inkpeek::ui {
 namespace {
@@ -443,7 +444,14 @@ class Picker {
       GoUp();
       return;
     }
-    if (!Load(JoinPath(dir_, it.entry.name))) kit_.terminal().Bell();
+    const std::string path = JoinPath(dir_, it.entry.name);
+    if (!Load(path)) TellCannotEnter(path);
+  }
+
+  // A directory that cannot be listed: said, and the list stays where it was.
+  void TellCannotEnter(const std::string& path) {
+    const bool there = host::KindOf(path) == host::FileKind::kDirectory;
+    TellIoError(kit_, path, there ? host::kAccessDenied : host::kPathNotFound);
   }
 
   void GoUp() {
@@ -489,7 +497,7 @@ class Picker {
       child.clear();
     }
     if (!Load(path)) {
-      kit_.terminal().Bell();
+      TellCannotEnter(path);
       return false;
     }
     PutBarOnDir(child);

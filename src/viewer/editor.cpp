@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/files.h"
+#include "host/io_error.h"
 #include "host/process.h"
 
 namespace inkpeek::viewer {
@@ -15,6 +17,15 @@ constexpr int kProgramNotFound = 2;
 
 bool OnlyBlanks(std::string_view setting) {
   return setting.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// RunCommand's result of a start that failed and of an exit code look alike: a program that
+// cannot be started as it is says which it was.
+std::string EditorProblem(const std::string& program, int result) {
+  if (result > 0xFF) return "The editor was ended by signal " + std::to_string(result & 0xFF) + ".";
+  if (!host::ProgramExists(program))
+    return host::SayIoError(program, result) + ": the editor could not be started.";
+  return "The editor ended with exit code " + std::to_string(result) + ".";
 }
 
 }  // namespace
@@ -29,12 +40,17 @@ std::string ChooseEditor(std::string_view configured, const char* visual, const 
   return "";
 }
 
-int RunEditor(Terminal& terminal, std::string_view programPath, std::string_view commandLine) {
+int RunEditor(Terminal& terminal, std::string_view programPath, std::string_view commandLine,
+              std::string* problem) {
+  if (problem != nullptr) problem->clear();
   const std::string setting = ChooseEditor(programPath, std::getenv("VISUAL"),
                                            std::getenv("EDITOR"), host::HostDefaultEditor());
   std::vector<std::string> command = host::EditorCommandWords(setting);
   // Nothing would start: spare the sysop the terminal flashing off and back.
-  if (command.empty()) return kProgramNotFound;
+  if (command.empty()) {
+    if (problem != nullptr) *problem = "No editor is set: J sets one (or $VISUAL or $EDITOR).";
+    return kProgramNotFound;
+  }
 
   // The editor gets the file as the host knows it; a name that resolves to nothing (a file
   // the editor is to create, say) goes as typed.
@@ -46,6 +62,7 @@ int RunEditor(Terminal& terminal, std::string_view programPath, std::string_view
   const int result = host::RunCommand(command);
   // Resume makes the next present draw the whole screen, whatever the editor left on it.
   terminal.Resume();
+  if (problem != nullptr && result != 0) *problem = EditorProblem(command.front(), result);
   return result;
 }
 

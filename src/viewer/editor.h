@@ -17,7 +17,10 @@ std::string ChooseEditor(std::string_view configured, const char* visual, const 
 // the foreground on `terminal` and waits for it: its program, the arguments the setting holds,
 // then the host path of `commandLine` (a DOS-style file name). Returns the start's error code
 // (2 when the program is not found, also when there is no editor at all) or the editor's status:
-// exit code in the low byte, how it ended in the high byte. Nothing is shown on failure.
-int RunEditor(Terminal& terminal, std::string_view programPath, std::string_view commandLine);
+// exit code in the low byte, how it ended in the high byte. Nothing is shown on failure; with
+// `problem`, an editor that could not be started or did not end cleanly is put there in one
+// line for the sysop (left empty otherwise).
+int RunEditor(Terminal& terminal, std::string_view programPath, std::string_view commandLine,
+              std::string* problem = nullptr);
 
 }  // namespace inkpeek::viewer

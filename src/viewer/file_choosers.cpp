@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "config/config_file.h"
 #include "host/files.h"
 #include "ui/background.h"
 #include "ui/colours.h"
 #include "ui/field.h"
 #include "ui/file_picker.h"
+#include "ui/notice.h"
 #include "viewer/text_viewer.h"
 
 namespace inkpeek::viewer {
@@ -78,6 +81,12 @@ bool PassEndsChooser(ui::PickFileCode code) {
   return code != ui::PickFileCode::kChosen;
 }
 
+// The game directory cannot be listed: said, for the chooser to end.
+void TellUnreadable(ui::Kit& kit, const config::Session& session) {
+  const bool there = host::KindOf(session.CurrentGameDir) == host::FileKind::kDirectory;
+  ui::TellIoError(kit, session.CurrentGameDir, there ? host::kAccessDenied : host::kPathNotFound);
+}
+
 }  // namespace
 
 bool FileSizeOk(ui::Kit& kit, std::string_view file) {
@@ -92,6 +101,11 @@ bool FileSizeOk(ui::Kit& kit, std::string_view file) {
 void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
                     ViewerMemory& memory) {
   std::optional<ui::PickFilePlace> place;
+  if (std::vector<host::DirEntry> entries;
+      !host::ListDirectory(session.CurrentGameDir, mask, false, entries)) {
+    TellUnreadable(kit, session);
+    return;
+  }
   ui::ScreenScope whole(kit, kit.WindowSize());
   // In a bigger window the header and the list move to the middle and the list grows down.
   const auto paint = [&kit, &whole](ui::PickFileOptions& options) {
@@ -118,8 +132,9 @@ void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_vi
     };
     const ui::PickedFile picked = PickSizedFile(kit, session, mask, options, place);
     kit.CloseWindow();
+    if (picked.code == ui::PickFileCode::kIoError) TellUnreadable(kit, session);
     if (picked.code == ui::PickFileCode::kChosen)
-      ViewTextFile(kit, picked.path, session.config.EditorPath.view(), memory);
+      ViewTextFile(kit, picked.path, config::EditorSetting(session.config), memory);
     if (PassEndsChooser(picked.code)) return;
   }
 }
@@ -144,8 +159,9 @@ void ChooseAnyFile(ui::Kit& kit, const config::Session& session, std::string_vie
     paint(options);
     options.resized = paint;
     const ui::PickedFile picked = PickSizedFile(kit, session, mask, options, place);
+    if (picked.code == ui::PickFileCode::kIoError) TellUnreadable(kit, session);
     if (picked.code == ui::PickFileCode::kChosen)
-      ViewTextFile(kit, picked.path, session.config.EditorPath.view(), memory);
+      ViewTextFile(kit, picked.path, config::EditorSetting(session.config), memory);
     if (PassEndsChooser(picked.code)) return;
   }
 }

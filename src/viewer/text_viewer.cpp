@@ -16,6 +16,7 @@
 #include "screen/version.h"
 #include "ui/colours.h"
 #include "ui/field.h"
+#include "ui/notice.h"
 #include "viewer/editor.h"
 #include "viewer/followed_file.h"
 #include "viewer/text_search.h"
@@ -481,8 +482,8 @@ Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
   if (host::KindOf(file) != host::FileKind::kRegular) return {Outcome::kMissing};
 
   Viewer viewer(kit, whole, file, memory, table);
-  // A read error here ends the program: the file was just found to exist. One that has gone
-  // or turned into something else meanwhile is missing.
+  // A file that has gone or turned into something else meanwhile is missing; a read error
+  // goes on to ViewTextFile, which tells it.
   try {
     if (!viewer.Open()) return {Outcome::kLeave};
   } catch (const host::IoError& e) {
@@ -522,10 +523,13 @@ Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
       case ViewerCommand::kPreviousMatch:
         viewer.SearchAgain(false);
         break;
-      case ViewerCommand::kEdit:
+      case ViewerCommand::kEdit: {
         console.ClearWindow();
-        RunEditor(kit.terminal(), editorPath, file);
+        std::string problem;
+        RunEditor(kit.terminal(), editorPath, file, &problem);
+        if (!problem.empty()) ui::Tell(kit, problem);
         return Result{Outcome::kStartOver};
+      }
       case ViewerCommand::kAdd: {
         if (!addAction) break;
         const host::FileStamp before = host::StampOf(file);
@@ -586,7 +590,13 @@ void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPa
   {
     ui::ScreenScope whole(kit, kit.WindowSize());
     do {
-      result = RunOnce(kit, whole, file, editorPath, memory, addAction, table, result.at);
+      try {
+        result = RunOnce(kit, whole, file, editorPath, memory, addAction, table, result.at);
+      } catch (const host::IoError& error) {
+        // A file that cannot be read, at the start or while followed: said, and the viewer left.
+        ui::TellIoError(kit, file, error.code);
+        result = Result{Outcome::kLeave};
+      }
     } while (result.outcome == Outcome::kStartOver);
     if (result.outcome != Outcome::kMissing) {
       console.SetBackground(ui::Bg(ui::Role::kPlainText));

@@ -204,7 +204,7 @@ TEST_F(SettingsTest, AColourCodeInAValueIsShownAsAColour) {
   EXPECT_EQ(s.At(10, 9).attr, Attr(15, 1));
 }
 
-TEST_F(SettingsTest, AKeyPromptsForItsValueAloneOthersAreIgnored) {
+TEST_F(SettingsTest, AKeyPromptsForItsValueAloneEscKeepsItOthersAreIgnored) {
   FillConfig(app.config);
   term.Add(Join({Keys("x0789"),
                  {kEnter, F(1), kUp, kTab},
@@ -212,6 +212,8 @@ TEST_F(SettingsTest, AKeyPromptsForItsValueAloneOthersAreIgnored) {
                  Keys("Joe"),
                  {kEnter},
                  Keys("3"),
+                 {kEsc},
+                 Keys("2"),
                  {kEsc},
                  {kEsc}}));
   std::vector<Screen> screens;
@@ -221,7 +223,7 @@ TEST_F(SettingsTest, AKeyPromptsForItsValueAloneOthersAreIgnored) {
     mostWindows = std::max(mostWindows, app.kit.SavedWindows());
   };
   config::SettingsScreen(app.kit, app.DirectWriteColours, app.config);
-  ASSERT_EQ(screens.size(), 17u);
+  ASSERT_EQ(screens.size(), 19u);
   // Up to the 'f' the settings screen stays as it is.
   for (std::size_t i = 0; i <= 9; ++i) {
     SCOPED_TRACE("key " + std::to_string(i));
@@ -235,14 +237,17 @@ TEST_F(SettingsTest, AKeyPromptsForItsValueAloneOthersAreIgnored) {
   EXPECT_EQ(RowText(prompt, 10, 26, 28), "\xB2\xB2\xB2");
   EXPECT_TRUE(BlankBlack(prompt, 1, 1, 80, 8));
   EXPECT_TRUE(BlankBlack(prompt, 1, 12, 80, 25));
-  // Back on the settings screen with the new value, then the second alias left with Esc.
+  // Back on the settings screen with the new value, then the second alias and the first game's
+  // path left with Esc: both keep what they had, on the screen and in the file.
   EXPECT_EQ(RowText(screens[14], 8, 30, 33), "Joe ");
   EXPECT_EQ(FindOnRow(screens[15], 10, " Second game alias : "), 2);
   EXPECT_EQ(FindOnRow(screens[16], 6, "Current Settings!"), 32);
+  EXPECT_EQ(FindOnRow(screens[17], 10, " FULL path to the first LORD game: "), 2);
+  EXPECT_EQ(RowText(screens[18], 12, 30, 37), "c:\\lord\\ ");
   EXPECT_EQ(app.config.FirstName, "Joe");
-  EXPECT_EQ(app.config.Games[1].Alias, "Second game alias");
+  EXPECT_EQ(app.config.Games[1].Alias, "Second");
   EXPECT_EQ(ReadConfig(), CrLfText({"Joe", "Able", "Dragon", "C:\\LORD\\", "/G2", "/G3", "vi",
-                                    "Main", "Second game alias", "Third"}));
+                                    "Main", "Second", "Third"}));
   EXPECT_LE(mostWindows, 1);
   EXPECT_EQ(app.kit.SavedWindows(), 0);
 }

@@ -694,7 +694,7 @@ TEST(WritePostTest, FailuresNameTheBoardAndTheReason) {
   EXPECT_EQ(noDir.status, PostStatus::kIoError);
   EXPECT_EQ(noDir.ioError, host::kPathNotFound);
   EXPECT_EQ(noDir.reason,
-            "Nothing was posted to BAR.TXT: its directory was not found (run-time error 3).");
+            "Nothing was posted to BAR.TXT: no such directory.");
   EXPECT_FALSE(dir.Exists("none"));
 }
 
