@@ -169,6 +169,10 @@ void DrawMainScreen(App& app, ui::MenuSpec& menu) {
 // Why `item` cannot run yet, told to the sysop; false when it can.
 bool Refused(App& app, int item) {
   if (item == kQuitEntry || item == kConfigurationEntry) return false;
+  if (host::KindOf(config::kConfigFileName) == host::FileKind::kDirectory) {
+    ui::Tell(app.kit, "INKPEEK.CFG is a directory: there is no configuration.");
+    return true;
+  }
   if (!config::ConfigPresent()) {
     ui::Tell(app.kit, "No INKPEEK.CFG yet: J makes one.");
     return true;

@@ -43,6 +43,7 @@ class MainMenuTest : public ::testing::Test {
 
 TEST_F(MainMenuTest, TheMenuCellsTitlesItemsAndBar) {
   term.Add(kEnter);  // A: refused without a configuration
+  term.Add(kEnter);  // closes the message that says so
   term.Add(Key{'l', 0});
   App app(term);
   Screen first;
@@ -77,6 +78,7 @@ TEST_F(MainMenuTest, TheMenuCellsTitlesItemsAndBar) {
 
 TEST_F(MainMenuTest, EscNeverLeavesAndTheBarStaysOnTheLastEntry) {
   WriteConfig("Main");
+  dir.MakeDir("GAME");
   std::vector<int> bars;
   term.Add({kDown, kDown, kEnter});  // C: by real name; no PLAYER.DAT, back at once
   term.Add({kEsc, kEnter});
@@ -86,19 +88,33 @@ TEST_F(MainMenuTest, EscNeverLeavesAndTheBarStaysOnTheLastEntry) {
   EXPECT_EQ(bars, (std::vector<int>{1, 2, 3, 3, 12}));
 }
 
+// Every entry refused says why in a box over the menu, which comes back as it was.
+void ExpectEveryEntryRefused(const std::vector<Screen>& seen, const std::string& said) {
+  const std::vector<int> items{1, 2, 3, 4, 5, 6, 7, 8, 9, 11};
+  ASSERT_GE(seen.size(), 2 * items.size() + 1);
+  EXPECT_EQ(BarRow(seen[0]), 1);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE("item " + std::to_string(items[i]));
+    const Screen& box = seen[2 * i + 1];
+    EXPECT_NE(FindOnRow(box, 12, " " + said + " Press a key! "), 0) << ScreenDump(box);
+    EXPECT_EQ(BarRow(seen[2 * i + 2]), items[i]);
+  }
+}
+
+std::vector<Key> EveryEntryButJAndL() {
+  std::vector<Key> keys;
+  for (const Key& letter : Keys("abcdefghik")) keys.insert(keys.end(), {letter, kEnter});
+  return keys;
+}
+
 TEST_F(MainMenuTest, WithoutConfigurationOnlyConfigureAndQuitLeadAnywhere) {
-  // Every refused entry shows the menu again with no redraw in between.
-  term.Add(Keys("abcdefghik"));
+  term.Add(EveryEntryButJAndL());
   term.Add(Key{'l', 0});
-  int presents = 0;
-  std::vector<int> bars;
-  term.beforeKey = [&](std::size_t, const Screen& s) {
-    bars.push_back(BarRow(s));
-    ++presents;
-  };
+  std::vector<Screen> seen;
+  term.beforeKey = [&](std::size_t, const Screen& s) { seen.push_back(s); };
   App app(term);
   EXPECT_EQ(RunProgram(app), 0);
-  EXPECT_EQ(bars, (std::vector<int>{1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}));
+  ExpectEveryEntryRefused(seen, "No INKPEEK.CFG yet: J makes one.");
   EXPECT_EQ(FindOnRow(term.last, 7, "Now Viewing  "), 0) << "subtitle without alias";
 }
 
@@ -107,17 +123,17 @@ TEST_F(MainMenuTest, WithoutConfigurationOnlyConfigureAndQuitLeadAnywhere) {
 // the program with a run-time error.
 TEST_F(MainMenuTest, AConfigurationThatIsADirectoryIsNone) {
   dir.MakeDir("INKPEEK.CFG");
-  term.Add(Keys("abcdefghi"));
+  term.Add(EveryEntryButJAndL());
   term.Add({Key{'j', 0}, Key{'x', 0}, Key{'l', 0}});
   std::vector<Screen> seen;
   term.beforeKey = [&](std::size_t, const Screen& s) { seen.push_back(s); };
   App app(term);
   EXPECT_EQ(RunProgram(app), 0);
-  ASSERT_EQ(seen.size(), 12u);
-  for (std::size_t i = 0; i < 10; ++i) EXPECT_NE(BarRow(seen[i]), 0) << i;  // the menu
-  EXPECT_EQ(FindOnRow(seen[10], 11, " INKPEEK.CFG is a directory: no settings can be saved! "), 13)
-      << ScreenDump(seen[10]);
-  EXPECT_NE(BarRow(seen[11]), 0);
+  ASSERT_EQ(seen.size(), 23u);
+  ExpectEveryEntryRefused(seen, "INKPEEK.CFG is a directory: there is no configuration.");
+  EXPECT_EQ(FindOnRow(seen[21], 11, " INKPEEK.CFG is a directory: no settings can be saved! "), 13)
+      << ScreenDump(seen[21]);
+  EXPECT_NE(BarRow(seen[22]), 0);
   EXPECT_TRUE(std::filesystem::is_directory(dir.PathOf("INKPEEK.CFG")));
 }
 
@@ -136,13 +152,21 @@ TEST_F(MainMenuTest, SubtitleShowsTheAliasCutAndCodesAsText) {
 TEST_F(MainMenuTest, RefusedTextFileAndKeysTypedDuringTheTitlePause) {
   WriteConfig("Main", dir.PathOf("GAME"));
   dir.MakeDir("GAME");
-  // D: DARKBAR.TXT missing, refused; the key was typed during the title pause.
-  term.Add({Key{'d', 0}, Key{'l', 0}});
+  // D: DARKBAR.TXT missing, refused with a word; the key was typed during the title pause.
+  term.Add({Key{'d', 0}, kEnter, Key{'l', 0}});
   std::vector<int> bars;
-  term.beforeKey = [&](std::size_t, const Screen& s) { bars.push_back(BarRow(s)); };
+  std::string said;
+  term.beforeKey = [&](std::size_t i, const Screen& s) {
+    bars.push_back(BarRow(s));
+    if (i == 1) said = RowText(s, 12);
+  };
   App app(term);
   RunProgram(app);
-  EXPECT_EQ(bars, (std::vector<int>{1, 4}));
+  EXPECT_EQ(bars[0], 1);
+  EXPECT_EQ(bars[2], 4);
+  EXPECT_NE(said.find(" " + dir.PathOf("GAME") + "/DARKBAR.TXT: no such file. Press a key! "),
+            std::string::npos)
+      << said;
   EXPECT_EQ(app.CurrentGameAlias.str(), "Main");
 }
 

@@ -8,6 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,7 +19,10 @@
 #include "game/board_post.h"
 #include "host/files.h"
 #include "support/game_fixture.h"
+#include "support/scripted_terminal.h"
 #include "support/small_fs.h"
+#include "support/unprivileged.h"
+#include "support/viewer_stage.h"
 
 // A post's rewrite where only POSIX can put it: in a directory that takes no new file, as a
 // user that permissions stop, and in child processes killed at any moment.
@@ -123,8 +130,8 @@ TEST(WritePostTest, AFullOrReadOnlyDiskLeavesTheBoardWholeWhenWrittenInPlace) {
     bool readOnly;
     std::string reason;
   } cases[] = {
-      {"full", false, "it could not be written (run-time error 101)."},
-      {"read-only", true, "access was denied (run-time error 5)."},
+      {"full", false, "write error."},
+      {"read-only", true, "permission denied."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -251,6 +258,146 @@ TEST(BoardRewriteKillTest, BoardIsAlwaysTheOldOrTheNewBytes) {
       "%d; rewrites finished before the kill %d; rounds that found a killed one's temporary file "
       "%d, none after the next run\n",
       slowestUs, windowUs, kRounds, sawOld, sawNew, finished, strays);
+}
+
+// ---- The screen's Add when the write fails ----
+
+using testing::kEnter;
+using testing::kEsc;
+using testing::Key;
+using testing::Keys;
+using testing::RowText;
+using testing::ScriptedTerminal;
+
+const char kFill = '\xB0';
+
+std::vector<Key> Script(std::initializer_list<std::vector<Key>> parts) {
+  std::vector<Key> keys;
+  for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
+  return keys;
+}
+
+int RowWith(const Screen& s, std::string_view text) {
+  for (int y = 1; y <= kScreenRows; ++y)
+    if (testing::FindOnRow(s, y, text)) return y;
+  return 0;
+}
+
+// The first sender (Aladdin) and the message "Mine".
+const std::vector<Key> kPostMine = Script({Keys("A"), Keys("Mine"), {kEnter}});
+
+// The whole file, or nothing when it cannot be read.
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text inside the message box that says why nothing was posted, or nothing.
+std::string NothingPostedBox(const Screen& s) {
+  const int y = RowWith(s, "Nothing was posted");
+  if (y == 0) return "(no message)";
+  const std::string row = RowText(s, y);
+  const std::size_t left = row.find('\xBA');
+  const std::size_t right = row.rfind('\xBA');
+  if (left == std::string::npos || right <= left + 2) return "(no frame)";
+  return row.substr(left + 2, right - left - 3);
+}
+
+// One post to the board at `path` that `breakIt` makes fail while the message is typed, then
+// the next Add: the message is offered again and, once `mend` (when there is one) has put the
+// cause right, Enter posts it; without one, Esc leaves it kept. What happened, in words.
+std::string PostThatFailsAndAgain(const std::string& path, const std::function<void()>& breakIt,
+                                  const std::function<void()>& mend) {
+  const std::string before = FileBytes(path);
+  ScriptedTerminal term;
+  term.Add(kPostMine);
+  term.Add(kEnter);  // closes the box
+  std::string report;
+  term.beforeKey = [&](std::size_t i, const Screen& s) {
+    if (i == kPostMine.size() - 1) breakIt();
+    if (i == kPostMine.size()) report = NothingPostedBox(s);
+  };
+  testing::ViewerStage app(term);
+  KeptMessage kept;
+  PostToBoard(app.kit, app.DirectWriteColours, path, false, kept);
+  if (term.KeysLeft() != 0) report += " [keys left]";
+  if (FileBytes(path) != before) report += " [the board changed]";
+  if (kept.board != path || kept.message != "Mine") report += " [the message was not kept]";
+
+  if (mend) mend();
+  const std::size_t again = kPostMine.size() + 1;
+  term.Add(Script({Keys("A"), {mend ? kEnter : kEsc}}));
+  bool offered = false;
+  term.beforeKey = [&](std::size_t i, const Screen& s) {
+    if (i == again + 1) offered = RowText(s, 5, 1, 6) == "Mine" + std::string(2, kFill);
+  };
+  PostToBoard(app.kit, app.DirectWriteColours, path, false, kept);
+  if (!offered) report += " [not offered again]";
+  if (mend && FileBytes(path) != TavernAfter("`2Aladdin", "Mine"))
+    report += " [not posted once mended]";
+  return report;
+}
+
+// A post the file system refuses is told in the command line's words; the board stays whole,
+// the message is kept for the next Add, and the session goes on.
+TEST(PostToBoardTest, AWriteThatFailsIsToldAndTheMessageOfferedAgain) {
+  {
+    SCOPED_TRACE("the game directory went away");
+    TempDir dir;
+    const std::string path = dir.WriteFile("game/DARKBAR.TXT", CrLfText(kTavern));
+    const std::string report = PostThatFailsAndAgain(
+        path, [&] { fs::rename(dir.PathOf("game"), dir.PathOf("gone")); },
+        [&] { fs::rename(dir.PathOf("gone"), dir.PathOf("game")); });
+    // The board went with its directory, so it is not there to stay as it was.
+    EXPECT_EQ(report,
+              "Nothing was posted to DARKBAR.TXT: no such directory. Press a key! [the "
+              "board changed]");
+  }
+  {
+    SCOPED_TRACE("a full disk");
+    testing::SmallFileSystem disk;
+    if (!disk.Mounted()) {
+      std::printf("a full disk: %s, left out\n", disk.Why().c_str());
+    } else {
+      const std::string path = disk.Path() + "/DARKBAR.TXT";
+      testing::WriteTextFile(path, kTavern);
+      const std::string report = PostThatFailsAndAgain(
+          path, [&] { ASSERT_TRUE(disk.Fill()); }, [&] { fs::remove(disk.Path() + "/.filler"); });
+      EXPECT_EQ(report, "Nothing was posted to DARKBAR.TXT: write error. Press a key!");
+    }
+  }
+  {
+    SCOPED_TRACE("a read-only file system");
+    testing::SmallFileSystem disk;
+    if (!disk.Mounted()) {
+      std::printf("a read-only file system: %s, left out\n", disk.Why().c_str());
+    } else {
+      const std::string path = disk.Path() + "/DARKBAR.TXT";
+      testing::WriteTextFile(path, kTavern);
+      const std::string report =
+          PostThatFailsAndAgain(path, [&] { ASSERT_TRUE(disk.MakeReadOnly()); }, {});
+      EXPECT_EQ(report, "Nothing was posted to DARKBAR.TXT: permission denied. Press a key!");
+    }
+  }
+  {
+    SCOPED_TRACE("a board without write permission");
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string game = dir.MakeDir("game");
+    const std::string path = dir.WriteFile("game/DARKBAR.TXT", CrLfText(kTavern));
+    // The user's own board in the user's own directory: only the mode bits stand in the way.
+    ASSERT_EQ(chown(game.c_str(), testing::UnprivilegedUid(), static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chown(path.c_str(), testing::UnprivilegedUid(), static_cast<gid_t>(-1)), 0);
+    std::string why;
+    const std::optional<std::string> report = testing::AsUnprivileged(
+        [&] {
+          return PostThatFailsAndAgain(
+              path, [&] { chmod(path.c_str(), 0444); }, [&] { chmod(path.c_str(), 0644); });
+        },
+        why);
+    if (!report) GTEST_SKIP() << why;
+    EXPECT_EQ(*report, "Nothing was posted to DARKBAR.TXT: permission denied. Press a key!");
+  }
 }
 
 }  // namespace

@@ -618,27 +618,6 @@ TEST(PostToBoardTest, AKeptMessageIsOfferedOnItsBoardUntilPostedOrEmptied) {
   }
 }
 
-TEST(PostToBoardTest, InputOutputErrorsEndThePost) {
-  // The rewrite into a directory that went away.
-  TempDir dir;
-  const std::string path = dir.WriteFile("game/DARKBAR.TXT", CrLfText(kTavern));
-  const std::vector<Key> keys = Script({Keys("A"), Keys("Mine"), {kEnter}});
-  ScriptedTerminal term(keys);
-  term.beforeKey = [&](std::size_t i, const Screen&) {
-    if (i == keys.size() - 1) fs::remove_all(dir.PathOf("game"));
-  };
-  testing::ViewerStage app(term);
-  KeptMessage kept;
-  app.ViewFile = path;
-  try {
-    PostToBoard(app.kit, app.DirectWriteColours, app.ViewFile, false, kept, NoSleeping());
-    ADD_FAILURE() << "no error";
-  } catch (const host::IoError& e) {
-    EXPECT_EQ(e.code, host::kPathNotFound);
-  }
-  EXPECT_TRUE(fs::is_empty(dir.path()));
-}
-
 // ---- The post as a function of its own ----
 
 TEST(WritePostTest, WhatCannotGoOnABoardIsRefusedAndNothingWritten) {
@@ -693,8 +672,7 @@ TEST(WritePostTest, FailuresNameTheBoardAndTheReason) {
       WritePost(dir.PathOf("none/BAR.TXT"), false, "`2Barak", "m", NoSleeping());
   EXPECT_EQ(noDir.status, PostStatus::kIoError);
   EXPECT_EQ(noDir.ioError, host::kPathNotFound);
-  EXPECT_EQ(noDir.reason,
-            "Nothing was posted to BAR.TXT: no such directory.");
+  EXPECT_EQ(noDir.reason, "Nothing was posted to BAR.TXT: no such directory.");
   EXPECT_FALSE(dir.Exists("none"));
 }
 
