@@ -23,8 +23,13 @@ bool OnlyBlanks(std::string_view setting) {
 // cannot be started as it is says which it was.
 std::string EditorProblem(const std::string& program, int result) {
   if (result > 0xFF) return "The editor was ended by signal " + std::to_string(result & 0xFF) + ".";
-  if (!host::ProgramExists(program))
-    return host::SayIoError(program, result) + ": the editor could not be started.";
+  if (!host::ProgramExists(program)) {
+    // The end of a long path names the program; the message box has one line.
+    constexpr std::size_t kShown = 30;
+    const std::string shown =
+        program.size() > kShown ? "..." + program.substr(program.size() - kShown + 3) : program;
+    return "Editor " + host::SayIoError(shown, result) + ".";
+  }
   return "The editor ended with exit code " + std::to_string(result) + ".";
 }
 

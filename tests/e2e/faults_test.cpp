@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, SignalInScreenTest,
 
 // ---- A full disk during a post ----
 
-TEST_F(FaultsTest, FullDiskDuringPostIsRuntimeError101AndTheOldBoardStays) {
+TEST_F(FaultsTest, FullDiskDuringPostIsToldTheOldBoardStaysAndTheMessageIsOfferedAgain) {
   // Files may grow to 8 KB (the board is 16 KB); past that a write fails with EFBIG instead
   // of the signal. The shell's ulimit -f counts 512-byte blocks.
   ASSERT_GT(board_.size(), 16000u);
@@ -193,10 +193,19 @@ TEST_F(FaultsTest, FullDiskDuringPostIsRuntimeError101AndTheOldBoardStays) {
   s->SendKeys("G");
   WaitForText(*s, "Enter whatever you have to say below:");
   s->SendKeys("the disk is full\r");
-  const std::optional<int> code = s->WaitExit();
-  ASSERT_TRUE(code.has_value()) << "still running:\n" << s->ScreenText();
-  EXPECT_EQ(*code, 101);
-  EXPECT_NE(s->RawOutput().find("Runtime error 101"), std::string::npos);
+  WaitForText(*s, "Nothing was posted to DARKBAR.TXT: write error. Press a key!");
+  s->SendKey(VTERM_KEY_ENTER);
+  WaitForViewer(*s, "Board line 10");
+  // The next Add offers the message typed; Esc keeps it and leaves the board alone.
+  s->SendKeys("a");
+  WaitForText(*s, "Select the person the mail is from!");
+  s->SendKeys("G");
+  WaitForText(*s, "the disk is full");
+  s->SendKey(VTERM_KEY_ESCAPE);
+  WaitForViewer(*s, "Board line 10");
+  s->SendKey(VTERM_KEY_ESCAPE);
+  QuitFromMenu(*s);
+  EXPECT_EQ(s->RawOutput().find("Runtime error"), std::string::npos);
   ExpectRestored(*s);
   EXPECT_EQ(Read(game_ / "DARKBAR.TXT"), board_);
   EXPECT_EQ(TempFilesUnder(root_), std::vector<std::string>{});
@@ -284,13 +293,15 @@ TEST_F(FaultsTest, GameDirectoryRemovedWhileItsFileListIsShown) {
   s->Pump(300);
   s->SendKey(VTERM_KEY_ESCAPE);
   WaitForMenu(*s);
-  // The entries that need the game's files now return at once.
-  s->SendKeys("B");
-  s->Pump(300);
-  WaitForMenu(*s);
-  s->SendKeys("E");
-  s->Pump(300);
-  WaitForMenu(*s);
+  // The entries that need the game's files now say that its directory is gone (a long path
+  // loses its start).
+  const std::string gone = "/game: no such directory. J sets the path. Press a key!";
+  for (const char* entry : {"B", "E"}) {
+    s->SendKeys(entry);
+    WaitForText(*s, gone);
+    s->SendKey(VTERM_KEY_ENTER);
+    WaitForMenu(*s);
+  }
   QuitFromMenu(*s);
   ExpectRestored(*s);
 }
@@ -324,7 +335,8 @@ TEST_F(FaultsTest, DirectoryWhereATextFileShouldBeIsRefused) {
   auto s = Start();
   WaitForMenu(*s);
   s->SendKeys("E");
-  s->Pump(500);
+  WaitForText(*s, "LOGNOW.TXT: is a directory. Press a key!");
+  s->SendKey(VTERM_KEY_ENTER);
   WaitForMenu(*s);
   QuitFromMenu(*s);
   ExpectRestored(*s);
@@ -404,7 +416,8 @@ TEST_F(FaultsTest, FileWithoutReadPermissionIsRefused) {
   auto s = Start();
   WaitForMenu(*s);
   s->SendKeys("E");
-  s->Pump(500);
+  WaitForText(*s, "LOGNOW.TXT: permission denied. Press a key!");
+  s->SendKey(VTERM_KEY_ENTER);
   WaitForMenu(*s);
   QuitFromMenu(*s);
   ExpectRestored(*s);

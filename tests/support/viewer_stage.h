@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "config/config_file.h"
 #include "support/session_stage.h"
 #include "viewer/text_viewer.h"
 
@@ -18,9 +19,9 @@ struct ViewerStage : SessionStage {
 
   void View(const std::function<void()>& addAction = {}) {
     if (keys)
-      viewer::ViewTextFile(kit, ViewFile, config.EditorPath.view(), memory, addAction, *keys);
+      viewer::ViewTextFile(kit, ViewFile, config::EditorSetting(config), memory, addAction, *keys);
     else
-      viewer::ViewTextFile(kit, ViewFile, config.EditorPath.view(), memory, addAction);
+      viewer::ViewTextFile(kit, ViewFile, config::EditorSetting(config), memory, addAction);
   }
 };
 

@@ -168,6 +168,10 @@ TEST_F(ShellCommandTest, GameOptionChoosesTheStartGameOfTheScreen) {
   EXPECT_FALSE(three.outcome.runScreen);
   EXPECT_EQ(three.outcome.exitCode, 1);
   ExpectOneError(three, "INKPEEK.CFG has no directory for game 3");
+  // The settings screen's default text is no directory either.
+  WriteConfig({"FULL PATH TO THE FIRST LORD GAME", "FULL PATH TO THE SECOND LORD GAME", ""});
+  ExpectOneError(Start({"-g2"}), "INKPEEK.CFG has no directory for game 2");
+  ExpectOneError(Start({"post", "tavern", "Hi"}), "game 1 has no directory in INKPEEK.CFG");
 
   fs::remove(dir.PathOf("INKPEEK.CFG"));
   const Ran none = Start({"-g", "1"});
@@ -286,6 +290,16 @@ TEST_F(ShellCommandTest, ShowHtmlIsOnePageForAllFiles) {
       << page;
   EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
   EXPECT_EQ(page.find('\x1b'), std::string::npos);
+}
+
+// A post needs the sysop's name and the game from INKPEEK.CFG: one that cannot be read is said
+// as it is, not taken for an empty one.
+TEST_F(ShellCommandTest, PostWithAConfigurationThatCannotBeReadSaysWhy) {
+  const std::string why = testing::MakeFileThatFailsToRead(dir.PathOf("INKPEEK.CFG"));
+  if (!why.empty()) GTEST_SKIP() << why;
+  const Ran run = Start({"post", "tavern", "Hi"});
+  EXPECT_EQ(run.outcome.exitCode, 1);
+  ExpectOneError(run, "post: INKPEEK.CFG: read error");
 }
 
 TEST_F(ShellCommandTest, ShowWritesNothingWhenAFileCannotBeRead) {

@@ -192,6 +192,10 @@ TEST_F(ConfigFileTest, TextFileRulesApply) {
        "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nTen",
        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "Ten"}},
       {"a CR alone ends a line", "A\rB\r\nC", Lines({"A", "B", "C"})},
+      {"a UTF-8 byte-order mark at the start is skipped", "\xEF\xBB\xBFSam\r\nSysop",
+       Lines({"Sam", "Sysop"})},
+      {"one anywhere else is text", "Sam\r\n\xEF\xBB\xBFSysop",
+       Lines({"Sam", "\xEF\xBB\xBFSysop"})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +212,33 @@ TEST_F(ConfigFileTest, WithoutTheFileLoadChangesNothing) {
   config::LoadConfig(app.config);
   EXPECT_EQ(app.config.FirstName, "kept");
   EXPECT_EQ(app.config.Games[1].Path, "/kept");
+}
+
+// The default texts the settings screen stores for an empty value count as no value where
+// they are used, in any case, as the file holds game paths upper-cased.
+TEST(DefaultTextTest, ADefaultTextIsNoEditorAndNoGamePath) {
+  struct Case {
+    std::string value;
+    bool gamePathSet;
+    bool editorSet;
+  };
+  const std::vector<Case> cases{
+      {"", false, false},
+      {"FULL PATH TO THE FIRST LORD GAME", false, true},
+      {"FULL path to the second LORD game", false, true},
+      {"full path to the third lord game", false, true},
+      {"Full path and file name of text editor", true, false},
+      {"FULL PATH AND FILE NAME OF TEXT EDITOR", true, false},
+      {"/srv/lord", true, true},
+      {"FULL PATH TO THE FIRST LORD GAME2", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(config::GamePathSet(c.value), c.gamePathSet);
+    ProgramConfig config;
+    config.EditorPath = c.value;
+    EXPECT_EQ(config::EditorSetting(config), c.editorSet ? c.value : "");
+  }
 }
 
 // On a case-sensitive file system the upper-cased path may be another directory than the game.

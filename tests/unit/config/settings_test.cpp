@@ -243,7 +243,7 @@ TEST_F(SettingsTest, AKeyPromptsForItsValueAloneEscKeepsItOthersAreIgnored) {
   EXPECT_EQ(FindOnRow(screens[15], 10, " Second game alias : "), 2);
   EXPECT_EQ(FindOnRow(screens[16], 6, "Current Settings!"), 32);
   EXPECT_EQ(FindOnRow(screens[17], 10, " FULL path to the first LORD game: "), 2);
-  EXPECT_EQ(RowText(screens[18], 12, 30, 37), "c:\\lord\\ ");
+  EXPECT_EQ(RowText(screens[18], 12, 30, 38), "c:\\lord\\ ");
   EXPECT_EQ(app.config.FirstName, "Joe");
   EXPECT_EQ(app.config.Games[1].Alias, "Second");
   EXPECT_EQ(ReadConfig(), CrLfText({"Joe", "Able", "Dragon", "C:\\LORD\\", "/G2", "/G3", "vi",

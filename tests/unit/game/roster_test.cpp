@@ -322,16 +322,17 @@ TEST_F(BrowseTest, NobodyToListReturnsAtOnce) {
   }
 }
 
-TEST_F(BrowseTest, AnUnreadablePlayerFileEndsTheProgram) {
+TEST_F(BrowseTest, AnUnreadablePlayerFileIsToldAndTheListNotShown) {
   const std::string why = testing::MakeFileThatFailsToRead(dir.PathOf("PLAYER.DAT"));
   if (!why.empty()) GTEST_SKIP() << why;
-  try {
-    Browse({F(3)});
-    ADD_FAILURE() << "no error";
-  } catch (const host::IoError& e) {
-    EXPECT_EQ(e.code, host::kDiskReadError);
-  }
-  EXPECT_EQ(term.presents, 0);
+  EXPECT_NO_THROW(Browse({kEnter}));
+  EXPECT_EQ(term.KeysLeft(), 0u);
+  ASSERT_EQ(screens.size(), 1u);
+  const std::string said = RowText(screens[0], 12);
+  EXPECT_NE(
+      said.find(" " + host::ShownPath(dir.PathOf("PLAYER.DAT")) + ": read error. Press a key! "),
+      std::string::npos)
+      << said;
 }
 
 TEST(RosterKeyHookTest, OnlyF3Stops) {

@@ -100,21 +100,26 @@ TEST(EditorTest, EditorGetsTheHostPathAsItsOneArgument) {
 TEST(EditorTest, ViewerShowsWhatTheEditorWrote) {
   TempDir dir;
   dir.WriteFile("view.txt", NumberedFile(3));
-  // The exit code is not looked at.
+  // An exit code that says the editor failed is told, and what it wrote is shown all the same.
   const std::string editor =
       testing::MakeTestEditor(dir, "append", "", testing::EditorThen::kAppendLine, 1);
   ScriptedTerminal term(Keys("e"));
+  term.Add(testing::kEnter);
   term.Add(kEsc);
   testing::ViewerStage app(term);
   app.config.EditorPath = editor;
   // The DOS way: if the editor got this name as typed, it would write a second file.
   app.ViewFile = dir.path() + "\\VIEW.TXT";
   Screen atEsc;
+  std::string said;
   term.beforeKey = [&](std::size_t i, const Screen& s) {
-    if (i == 1) atEsc = s;
+    if (i == 1) said = RowText(s, 12);
+    if (i == 2) atEsc = s;
   };
   app.View();
   EXPECT_EQ(term.KeysLeft(), 0u);
+  EXPECT_NE(said.find(" The editor ended with exit code 1. Press a key! "), std::string::npos)
+      << said;
   EXPECT_EQ(term.suspends, 1);
   EXPECT_EQ(term.resumes, 1);
   for (int i = 1; i <= 4; ++i)
@@ -186,39 +191,59 @@ TEST(EditorTest, SettingsWithArgumentsAndBlanksReachTheEditorAsWords) {
   }
 }
 
-TEST(EditorTest, EditorThatCannotStartShowsTheSameFileFromTheTop) {
+// An editor that cannot be started, or that ends with an error, is told; then the same file is
+// shown from the top.
+TEST(EditorTest, EditorThatCannotStartOrFailsIsToldAndTheSameFileShownFromTheTop) {
   TempDir dir;
   const std::string file = dir.WriteFile("BAR.TXT", NumberedFile(100));
+  const std::string failing =
+      testing::MakeTestEditor(dir, "fails", "", testing::EditorThen::kNothing, 3);
   struct Case {
     std::string editorPath;
     int suspends;  // nothing to start, nothing handed over
+    int result;
+    std::string said;
   };
+  const std::string missing = dir.PathOf("no-such-editor");
+  const std::string none = "No editor is set: J sets one (or $VISUAL or $EDITOR).";
   // An empty path falls back to these, and then to the host's editors on PATH; where the host
   // has an editor of its own whatever the PATH, an empty path starts that one.
   ScopedEnv visual("VISUAL", std::nullopt);
   ScopedEnv editor("EDITOR", std::nullopt);
   ScopedEnv path("PATH", dir.PathOf("no-such-dir"));
-  std::vector<Case> cases{{dir.PathOf("no-such-editor"), 1}};
-  if (host::HostDefaultEditor().empty()) cases.insert(cases.begin(), {{"", 0}, {"   ", 0}});
+  std::vector<Case> cases{
+      {missing, 1, 2, "Editor ..." + missing.substr(missing.size() - 27) + ": no such file."},
+      {failing, 1, 3, "The editor ended with exit code 3."}};
+  if (host::HostDefaultEditor().empty()) {
+    cases.insert(cases.begin(), {{"", 0, 2, none},
+                                 {"   ", 0, 2, none},
+                                 {"Full path and file name of text editor", 0, 2, none}});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE("editor \"" + c.editorPath + "\"");
-    ScriptedTerminal term({kPgDn, testing::Key{'E', 0}, kEsc});
+    ScriptedTerminal term({kPgDn, testing::Key{'E', 0}, testing::kEnter, kEsc});
     testing::ViewerStage app(term);
     app.config.EditorPath = c.editorPath;
     app.ViewFile = file;
     Screen atEsc;
+    std::string said;
     term.beforeKey = [&](std::size_t i, const Screen& s) {
-      if (i == 2) atEsc = s;
+      if (i == 2) said = RowText(s, 12);
+      if (i == 3) atEsc = s;
     };
     app.View();
     EXPECT_EQ(term.KeysLeft(), 0u);
+    EXPECT_NE(said.find(" " + c.said + " Press a key! "), std::string::npos) << said;
     EXPECT_EQ(TrimRight(RowText(atEsc, 2)), "line 1") << ScreenDump(atEsc);
     EXPECT_EQ(TrimRight(RowText(atEsc, 23)), "line 22");
     EXPECT_EQ(TrimRight(RowText(atEsc, 24, 63, 80)), "Lines: 100");
     EXPECT_EQ(term.suspends, c.suspends);
     EXPECT_EQ(term.resumes, c.suspends);
 
-    EXPECT_EQ(RunEditor(app.kit.terminal(), c.editorPath, file), 2);
+    std::string problem;
+    EXPECT_EQ(RunEditor(app.kit.terminal(), config::EditorSetting(app.config), file, &problem),
+              c.result);
+    EXPECT_EQ(problem, c.said);
   }
 }
 

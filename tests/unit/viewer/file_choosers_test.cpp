@@ -306,12 +306,32 @@ TEST_F(ChooserTest, LastMailFileDeletedWhileViewedEndsTheChooser) {
   EXPECT_TRUE(IsViewerOf(seen[1], Path("MAIL0.DAT"))) << ScreenDump(seen[1]);
 }
 
-TEST_F(ChooserTest, NoMailFileOrUnreadableDirectoryEndsWithoutAKey) {
+// No mail file to list ends the mail chooser without a word, as the last one deleted does; a
+// game directory that is not there is said before the chooser ends.
+TEST_F(ChooserTest, NoMailFileEndsWithoutAKeyAMissingDirectoryIsSaid) {
   game.WriteFile("DIRT.TXT", "dirt");
   RunMail({});
-  app.CurrentGameDir = game.PathOf("missing");
-  RunAny({});
   EXPECT_TRUE(seen.empty());
+  app.CurrentGameDir = game.PathOf("missing");
+  for (const bool mail : {true, false}) {
+    SCOPED_TRACE(mail ? "mail" : "any file");
+    seen.clear();
+    std::string said;
+    term.beforeKey = [&](std::size_t, const Screen& s) {
+      seen.push_back(s);
+      said = RowText(s, 12);
+    };
+    if (mail) {
+      RunMail({kEnter});
+    } else {
+      RunAny({kEnter});
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(said.find(" " + host::ShownPath(game.PathOf("missing")) +
+                        ": no such directory. Press a key! "),
+              std::string::npos)
+        << said;
+  }
 }
 
 }  // namespace

@@ -511,17 +511,22 @@ TEST(TextViewerTest, ABoardGoneAfterAddEndsTheViewer) {
   }
 }
 
-TEST(TextViewerTest, ReadErrorOnAFileThatIsThereEndsTheProgram) {
+// A file that cannot be read is told, by name and reason, and the viewer is left: the session
+// goes on with the screen it came from.
+TEST(TextViewerTest, ReadErrorOnAFileThatIsThereIsToldAndTheViewerLeft) {
   TempDir dir;
   const std::string why = testing::MakeFileThatFailsToRead(dir.PathOf("MEM.TXT"));
   if (!why.empty()) GTEST_SKIP() << why;
-  Session session(dir.PathOf("MEM.TXT"), {});
-  try {
-    session.app.View();
-    ADD_FAILURE() << "no IoError";
-  } catch (const host::IoError& e) {
-    EXPECT_EQ(e.code, host::kDiskReadError);
-  }
+  Session session(dir.PathOf("MEM.TXT"), {testing::kEnter});
+  std::string said;
+  session.term.beforeKey = [&](std::size_t i, const Screen& s) {
+    if (i == 0) said = RowText(s, 12);
+  };
+  EXPECT_NO_THROW(session.app.View());
+  EXPECT_EQ(session.term.KeysLeft(), 0u);
+  EXPECT_NE(said.find(" " + host::ShownPath(dir.PathOf("MEM.TXT")) + ": read error. Press a key! "),
+            std::string::npos)
+      << said;
 }
 
 // --- Search -----------------------------------------------------------------------------
