@@ -164,7 +164,7 @@ TEST_F(MainMenuTest, RefusedTextFileAndKeysTypedDuringTheTitlePause) {
   RunProgram(app);
   EXPECT_EQ(bars[0], 1);
   EXPECT_EQ(bars[2], 4);
-  EXPECT_NE(said.find(" " + dir.PathOf("GAME") + "/DARKBAR.TXT: no such file. Press a key! "),
+  EXPECT_NE(said.find(" " + dir.PathOf("GAME/DARKBAR.TXT") + ": no such file. Press a key! "),
             std::string::npos)
       << said;
   EXPECT_EQ(app.CurrentGameAlias.str(), "Main");
