@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/files.h"
 #include "screen/version.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
@@ -164,7 +165,8 @@ TEST_F(MainMenuTest, RefusedTextFileAndKeysTypedDuringTheTitlePause) {
   RunProgram(app);
   EXPECT_EQ(bars[0], 1);
   EXPECT_EQ(bars[2], 4);
-  EXPECT_NE(said.find(" " + dir.PathOf("GAME/DARKBAR.TXT") + ": no such file. Press a key! "),
+  EXPECT_NE(said.find(" " + host::ShownPath(dir.PathOf("GAME/DARKBAR.TXT")) +
+                      ": no such file. Press a key! "),
             std::string::npos)
       << said;
   EXPECT_EQ(app.CurrentGameAlias.str(), "Main");
