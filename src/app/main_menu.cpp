@@ -166,8 +166,9 @@ void DrawMainScreen(App& app, ui::MenuSpec& menu) {
   menu.itemCount = static_cast<int>(kMainMenu.size());
 }
 
-// Why `item` cannot run yet, told to the sysop; false when it can.
-bool Refused(App& app, int item) {
+// Why `item` cannot run yet, told to the sysop; false when it can. `configError` is what the
+// menu's own read of INKPEEK.CFG met.
+bool Refused(App& app, int item, int configError) {
   if (item == kQuitEntry || item == kConfigurationEntry) return false;
   if (host::KindOf(config::kConfigFileName) == host::FileKind::kDirectory) {
     ui::Tell(app.kit, "INKPEEK.CFG is a directory: there is no configuration.");
@@ -177,8 +178,8 @@ bool Refused(App& app, int item) {
     ui::Tell(app.kit, "No INKPEEK.CFG yet: J makes one.");
     return true;
   }
-  if (const int error = config::LoadConfig(app.config); error != 0) {
-    ui::TellIoError(app.kit, config::kConfigFileName, error);
+  if (configError != 0) {
+    ui::TellIoError(app.kit, config::kConfigFileName, configError);
     return true;
   }
   if (item >= kSelectGameEntry) return false;
@@ -199,9 +200,9 @@ bool Refused(App& app, int item) {
   return false;
 }
 
-Outcome RunEntry(App& app, int item) {
+Outcome RunEntry(App& app, int item, int configError) {
   if (item < 1 || item > static_cast<int>(kMainMenu.size())) return Outcome::kRefused;
-  if (Refused(app, item)) return Outcome::kRefused;
+  if (Refused(app, item, configError)) return Outcome::kRefused;
   return kMainMenu[static_cast<std::size_t>(item - 1)].run(app);
 }
 
@@ -224,9 +225,9 @@ void RunMainMenu(App& app) {
     DrawMainScreen(app, menu);
     Outcome outcome;
     do {
-      config::LoadConfig(app.config);
+      const int configError = config::LoadConfig(app.config);
       app.MenuChoice = ui::ShowMenu(app.kit, menu, true, app.MenuChoice).item;
-      outcome = RunEntry(app, app.MenuChoice);
+      outcome = RunEntry(app, app.MenuChoice, configError);
     } while (outcome == Outcome::kRefused);
     if (outcome == Outcome::kQuit) break;
   }
