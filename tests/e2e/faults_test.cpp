@@ -285,16 +285,14 @@ TEST_F(FaultsTest, GameDirectoryRemovedWhileItsFileListIsShown) {
   s->SendKeys("I");
   WaitForText(*s, "PLAYER.DAT");
   fs::remove_all(game_);
-  // A file chosen from the list that is no longer there, then the list left.
+  // A file chosen from the list that is no longer there: no viewer, and the list cannot come
+  // back in a directory that is gone, which is said (a long path loses its start).
   s->SendKeys("LOGNOW.TXT\r");
-  s->Pump(500);
+  WaitForText(*s, "/game: no such directory. Press a key!");
   EXPECT_EQ(s->RowText(24).rfind("File: ", 0), std::string::npos) << s->ScreenText();
-  s->SendKey(VTERM_KEY_ESCAPE);
-  s->Pump(300);
-  s->SendKey(VTERM_KEY_ESCAPE);
+  s->SendKey(VTERM_KEY_ENTER);
   WaitForMenu(*s);
-  // The entries that need the game's files now say that its directory is gone (a long path
-  // loses its start).
+  // The entries that need the game's files now say so too.
   const std::string gone = "/game: no such directory. J sets the path. Press a key!";
   for (const char* entry : {"B", "E"}) {
     s->SendKeys(entry);
