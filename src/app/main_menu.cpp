@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "config/config_file.h"
@@ -101,6 +102,16 @@ void EditConfiguration(App& app) {
   MakeGameOneCurrent(app);
 }
 
+// The players' handles, to show beside their mail files; none when PLAYER.DAT is no file or
+// cannot be read, which matters only to the lists by player.
+std::vector<std::string> PlayerHandles(const config::Session& session) {
+  try {
+    return game::LoadRoster(session, true).value_or(std::vector<std::string>{});
+  } catch (const host::IoError&) {
+    return {};
+  }
+}
+
 Outcome BrowseRoster(App& app, bool byHandle) {
   game::BrowseMailByPlayer(app.kit, app, byHandle, app.viewerMemory);
   return Outcome::kDone;
@@ -121,7 +132,8 @@ constexpr MenuEntry BoardEntry() {
 constexpr std::array<MenuEntry, 12> kMainMenu{{
     {"  View mail by raw mail##.dat",
      [](App& app) {
-       viewer::ChooseMailFile(app.kit, app, "MAIL*.DAT", app.viewerMemory);
+       viewer::ChooseMailFile(app.kit, app, "MAIL*.DAT", app.viewerMemory,
+                              [&app] { return PlayerHandles(app); });
        return Outcome::kDone;
      }},
     {"  View mail by player handle", [](App& app) { return BrowseRoster(app, true); }},

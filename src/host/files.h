@@ -67,6 +67,11 @@ bool StandardOutputIsTerminal();
 // show; the resolver takes both anyway.
 std::string ShownPath(std::string_view name);
 
+// The name with its "." and ".." components worked out into the directories they stand for
+// (from the root, as the host finds them), so that a screen names a directory by its name;
+// the name as given when it has no such component or they lead nowhere.
+std::string NamedPath(std::string_view name);
+
 struct DirEntry {
   std::string name;  // as on disk
   bool isDir = false;

@@ -13,6 +13,7 @@
 #include "host/name_root.h"
 #include "screen/ascii.h"
 #include "screen/keys.h"
+#include "screen/shown_name.h"
 #include "ui/colours.h"
 #include "ui/line_editor.h"
 #include "ui/notice.h"
@@ -31,6 +32,9 @@ constexpr int kSizeWidth = 9;
 constexpr int kLongFixedWidth = 1 + 1 + kSizeWidth + 2 + 10 + 2 + 5 + 1;
 constexpr int kLongMinInner = kLongFixedWidth + 13;
 constexpr int kEntryWidth = 50;
+// Whose a file is stands this far after the widest name, where at least this much room is left.
+constexpr int kOwnerGap = 2;
+constexpr int kOwnerMinWidth = 8;
 
 constexpr int kBoxFg = Fg(Role::kListFrame);
 constexpr int kBoxBg = Bg(Role::kListFrame);
@@ -88,12 +92,41 @@ std::string PadLeft(std::string s, int width) {
   return s;
 }
 
+// Runs of digits compare by their value, the rest byte by byte; 0 when the two differ only in
+// leading zeros.
+int CompareNumbersByValue(std::string_view a, std::string_view b) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      while (i < a.size() && a[i] == '0') ++i;
+      while (j < b.size() && b[j] == '0') ++j;
+      const std::size_t si = i, sj = j;
+      while (i < a.size() && digit(a[i])) ++i;
+      while (j < b.size() && digit(b[j])) ++j;
+      const std::string_view x = a.substr(si, i - si), y = b.substr(sj, j - sj);
+      if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+      if (x != y) return x < y ? -1 : 1;
+      continue;
+    }
+    if (a[i] != b[j])
+      return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
 std::string TwoDigits(int n) {
   return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
 struct Item {
   DirEntry entry;
+  std::string shown;  // the name as the screen shows it
+  std::string owner;  // whose file it is, or empty
   std::string upperName;
   std::string upperExt;
   int dosIndex = 0;
@@ -205,6 +238,8 @@ class Picker {
     items.reserve(entries.size());
     for (auto& e : entries) {
       Item it;
+      it.shown = ShownName(e.name);
+      if (opts_.owner && !e.isDir) it.owner = opts_.owner(e.name);
       it.upperName = UpperAscii(e.name);
       const auto dot = e.name.rfind('.');
       if (dot != std::string::npos && dot > 0) it.upperExt = UpperAscii(e.name.substr(dot + 1));
@@ -215,6 +250,11 @@ class Picker {
     }
     items_ = std::move(items);
     dir_ = dir;
+    shownDir_ = ShownName(host::ShownPath(host::NamedPath(dir_)));
+    widestName_ = 0;
+    for (const Item& it : items_)
+      widestName_ =
+          std::max(widestName_, static_cast<int>(it.shown.size()) + (it.entry.isDir ? 1 : 0));
     order_.resize(items_.size());
     std::iota(order_.begin(), order_.end(), 0);
     Sort();
@@ -256,6 +296,7 @@ class Picker {
         break;
     }
     if (sort_ != FileSort::kDos) {
+      if (opts_.numberOrder && c == 0) c = CompareNumbersByValue(x.upperName, y.upperName);
       by(x.upperName, y.upperName);
       by(x.entry.name, y.entry.name);
     }
@@ -325,7 +366,7 @@ class Picker {
     kit_.WriteAt(l.x1 + 2, y, kBoxFg, kBoxBg, " " + text + " ");
   }
 
-  std::string DirTitle(int width) const { return LastChars(width, host::ShownPath(dir_)); }
+  std::string DirTitle(int width) const { return LastChars(width, shownDir_); }
 
   std::string Status(int width) const {
     int files = 0;
@@ -376,16 +417,23 @@ class Picker {
     }
   }
 
-  static std::string ShortCell(const Item& it, int width) {
+  // A file's name in `room` columns, and whose it is beside it when the names leave room for
+  // that.
+  std::string NameField(const Item& it, int room) const {
+    const int ownerAt = widestName_ + kOwnerGap;
+    if (it.owner.empty() || room - ownerAt < kOwnerMinWidth) return Fit(it.shown, room);
+    return PadRight(it.shown, ownerAt, ' ') + Fit(it.owner, room - ownerAt);
+  }
+
+  std::string ShortCell(const Item& it, int width) const {
     const int room = width - 2;
-    const std::string label =
-        it.entry.isDir ? Fit(it.entry.name, room - 1) + '\\' : Fit(it.entry.name, room);
+    const std::string label = it.entry.isDir ? Fit(it.shown, room - 1) + '\\' : NameField(it, room);
     return PadRight(" " + label, width, ' ');
   }
 
-  static std::string LongRow(const Item& it, int inner) {
+  std::string LongRow(const Item& it, int inner) const {
     const int nameWidth = inner - kLongFixedWidth;
-    std::string row = " " + PadRight(Fit(it.entry.name, nameWidth), nameWidth, ' ') + " ";
+    std::string row = " " + PadRight(NameField(it, nameWidth), nameWidth, ' ') + " ";
     row += PadLeft(it.entry.isDir ? "<DIR>" : std::to_string(it.entry.size), kSizeWidth);
     row += "  ";
     const std::time_t t = it.entry.mtime;
@@ -476,6 +524,16 @@ class Picker {
   // share), else in the listed directory.
   std::string TypedTarget(std::string_view typed) const {
     return host::RootLength(typed) > 0 ? std::string(typed) : JoinPath(dir_, typed);
+  }
+
+  // The sysop types what the list shows: a name whose letters are not ASCII is, as typed, in
+  // code page 437, and names the host's UTF-8 name that shows so when only that one is there.
+  std::string HostNameOfTyped(const std::string& typed) const {
+    const std::optional<std::string> utf8 = Utf8OfTyped(typed);
+    if (!utf8 || host::KindOf(TypedTarget(typed)) != host::FileKind::kMissing ||
+        host::KindOf(TypedTarget(*utf8)) == host::FileKind::kMissing)
+      return typed;
+    return *utf8;
   }
 
   // Enters a typed directory as Enter enters a listed one: "." stays, ".." goes up with the bar
@@ -640,16 +698,17 @@ class Picker {
     const auto typed = ReadEntry(first);
     if (!typed) return std::nullopt;
     if (typed->find_first_of("*?") == std::string::npos) {
-      const std::string target = TypedTarget(*typed);
+      const std::string name = HostNameOfTyped(*typed);
+      const std::string target = TypedTarget(name);
       switch (host::KindOf(target)) {
         case host::FileKind::kDirectory:
-          EnterTyped(*typed);
+          EnterTyped(name);
           return std::nullopt;
         case host::FileKind::kOther:
           kit_.terminal().Bell();
           return std::nullopt;
         default:
-          chosen_ = *typed;
+          chosen_ = name;
           return Ended{PickFileCode::kChosen, target};
       }
     }
@@ -665,9 +724,11 @@ class Picker {
   PickFileOptions opts_;
   const KeyTable<FileListCommand>& keys_;
   std::string dir_;
+  std::string shownDir_;  // dir_ as its title names it
   std::string mask_;
   std::vector<Item> items_;
   std::vector<int> order_;  // positions in the list -> items_, in sorted order
+  int widestName_ = 0;      // the widest name listed, as shown
   int bar_ = 0;             // position of the bar in order_
   int topRow_ = 0;          // first list row shown
   bool longView_ = false;

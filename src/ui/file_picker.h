@@ -42,6 +42,12 @@ struct PickFileOptions {
   // A list that grows with the window: called after the window changed size to paint the screen
   // under the list at its new size and to set the list's place and rows for it.
   std::function<void(PickFileOptions& options)> resized;
+  // Names compare their runs of digits by value (MAIL2 before MAIL10) in every order that
+  // compares names.
+  bool numberOrder = false;
+  // Whose a listed file is, shown beside its name where the view leaves room for it; empty for
+  // nobody.
+  std::function<std::string(const std::string& name)> owner;
 };
 
 // What the keys of the list do.

@@ -7,6 +7,7 @@
 
 #include "config/config_file.h"
 #include "host/files.h"
+#include "screen/ascii.h"
 #include "ui/background.h"
 #include "ui/colours.h"
 #include "ui/field.h"
@@ -17,8 +18,34 @@
 namespace inkpeek::viewer {
 namespace {
 
-ui::PickFileOptions MailListOptions() {
+// The player's number in a mail file's name as the game writes it ("MAIL" and the number
+// without leading zeros, ".DAT", in any case), or nothing.
+std::optional<std::size_t> MailNumber(std::string_view name) {
+  constexpr std::string_view kPrefix = "MAIL", kSuffix = ".DAT";
+  if (name.size() <= kPrefix.size() + kSuffix.size() ||
+      !EqualsNoCase(name.substr(0, kPrefix.size()), kPrefix) ||
+      !EqualsNoCase(name.substr(name.size() - kSuffix.size()), kSuffix))
+    return std::nullopt;
+  const std::string_view digits =
+      name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+  std::size_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9' || n > 1'000'000) return std::nullopt;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return n;
+}
+
+ui::PickFileOptions MailListOptions(const MailOwners& owners) {
   ui::PickFileOptions o;
+  o.numberOrder = true;
+  if (owners) {
+    o.owner = [handles = owners()](const std::string& name) {
+      const std::optional<std::size_t> n = MailNumber(name);
+      return n && *n < handles.size() ? handles[*n] : std::string();
+    };
+  }
   o.left = 1;
   o.top = 1;
   o.rows = 10;
@@ -99,7 +126,7 @@ bool FileSizeOk(ui::Kit& kit, std::string_view file) {
 }
 
 void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_view mask,
-                    ViewerMemory& memory) {
+                    ViewerMemory& memory, const MailOwners& owners) {
   std::optional<ui::PickFilePlace> place;
   if (std::vector<host::DirEntry> entries;
       !host::ListDirectory(session.CurrentGameDir, mask, false, entries)) {
@@ -118,13 +145,13 @@ void ChooseMailFile(ui::Kit& kit, const config::Session& session, std::string_vi
                 "Select the Lord mail file that you wish to spy on!");
     kit.WriteBetween(21 + g.cols, 72 + g.cols, 8, ui::Fg(ui::Role::kWindow),
                      ui::Bg(ui::Role::kWindow), "Use the spacebar for more file info.");
-    const ui::PickFileOptions fixed = MailListOptions();
+    const ui::PickFileOptions fixed = MailListOptions({});
     options.left = fixed.left + g.cols;
     options.rows = fixed.rows + g.rows;
   };
   for (;;) {
     if (!host::FileExists(config::GameFile(session, mask))) return;
-    ui::PickFileOptions options = MailListOptions();
+    ui::PickFileOptions options = MailListOptions(owners);
     paint(options);
     options.resized = [&kit, &paint](ui::PickFileOptions& o) {
       kit.CloseWindow();

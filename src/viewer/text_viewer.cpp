@@ -13,6 +13,7 @@
 #include "host/files.h"
 #include "render/colour_text.h"
 #include "screen/keys.h"
+#include "screen/shown_name.h"
 #include "screen/version.h"
 #include "ui/colours.h"
 #include "ui/field.h"
@@ -65,13 +66,15 @@ std::string Megabytes(std::uint64_t bytes) {
   return std::to_string((bytes + (1u << 19)) >> 20) + " MB";
 }
 
-// The name on the status bar: with the host's separators, cut where it would run past the
-// screen's last cell (the console would scroll the whole screen up), and with the bytes the
-// console acts on (bell, backspace, line feed, carriage return) shown as '?'.
+// The name on the status bar: with the host's separators, its directories by their names, its
+// characters as the file lists show them, cut where it would run past the screen's last cell
+// (the console would scroll the whole screen up), and with the bytes the console acts on (bell,
+// backspace, line feed, carriage return) shown as '?'.
 std::string StatusText(std::string_view file, int cols) {
   constexpr std::string_view kPrefix = "File: ";
   const std::size_t kRoom = static_cast<std::size_t>(2 * cols - 1) - kPrefix.size();
-  std::string name = host::ShownPath(file.substr(0, kRoom));
+  std::string name = ShownName(host::ShownPath(host::NamedPath(file)));
+  if (name.size() > kRoom) name.resize(kRoom);
   for (char& c : name)
     if (c == 7 || c == 8 || c == 10 || c == 13) c = '?';
   return std::string(kPrefix) + name;
