@@ -12,9 +12,11 @@
 
 #include "host/dos_names.h"
 #include "host/files.h"
+#include "screen/shown_name.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/special_files.h"
+#include "support/work_dir.h"
 
 namespace inkpeek::ui {
 namespace {
@@ -476,6 +478,211 @@ TEST_F(FilePickerTest, ARowAddedToTheKeyTableIsListedInTheHelpAndWorks) {
   EXPECT_EQ(Pick(options, {}), "");
   EXPECT_NE(FindOnRow(seen[1], kAnyY1 + kAnyRows / 2, std::string(kEnterFilenamePrompt)), 0)
       << ScreenDump(seen[1]);
+}
+
+// A host name is shown by its characters when it is UTF-8, one cell each: the code page 437
+// letter where there is one (also for an accent written after its letter), else one stand-in;
+// any other name a glyph a byte, as before. Shown in the list and the directory in its title;
+// the host's bytes are what is chosen.
+TEST_F(FilePickerTest, NamesShowTheirCharactersAndChooseTheirBytes) {
+  struct Case {
+    const char* label;
+    std::string host;   // the name on disk
+    std::string shown;  // its cells
+  };
+  const Case cases[] = {
+      {"accented letters", "\xC3\xA9t\xC3\xA9.txt", "\x82t\x82.txt"},
+      {"accents after their letters", "e\xCC\x81te\xCC\x81.txt", "\x82t\x82.txt"},
+      {"capitals, sharp s, a half", "\xC3\x84rger\xC3\x9F\xC2\xBD", "\x8Erger\xE1\xAB"},
+      {"letters code page 437 lacks", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},
+      {"beyond the basic plane", "\xF0\x9F\x90\x89.txt", "?.txt"},
+      {"an accent the page lacks", "\xC3\x83-x\xCC\x83.txt", "?-?.txt"},
+      {"a turn of the writing direction",
+       "\xE2\x80\xAE"
+       "evil.txt",
+       "?evil.txt"},
+      {"code page 437 bytes", "\x82t\x82.txt", "\x82t\x82.txt"},
+      {"broken UTF-8", "\xC3(\xA9.txt", "\xC3(\xA9.txt"},
+      {"ASCII", "plain.txt", "plain.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string sub = "D" + std::to_string(&c - cases) + "-" + c.host;
+    std::error_code made;
+    std::filesystem::create_directories(dir.PathOf(sub), made);
+    if (made) GTEST_SKIP() << "this file system takes no such name: " << made.message();
+    dir.WriteFile(sub + "/" + c.host, "x");
+    seen.clear();
+    term.Add(kDown);
+    term.Add(kEnter);
+    picked = PickFile(kit, AnyOptions(), dir.PathOf(sub), "*.*");
+    EXPECT_EQ(picked.path, dir.PathOf(sub + "/" + c.host));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(LongNames(seen[0]), (std::vector<std::string>{"..", c.shown})) << ScreenDump(seen[0]);
+    EXPECT_NE(FindOnRow(seen[0], kAnyY1, ShownName(sub) + " "), 0) << ScreenDump(seen[0]);
+  }
+}
+
+// The sysop types what the list shows, in code page 437: a name that is UTF-8 on disk is found
+// by it; a name held in those very bytes is still found first.
+TEST_F(FilePickerTest, TypedNamesOpenTheFileTheyShow) {
+  const std::string utf8 = "\xC3\xA9t\xC3\xA9.txt";
+  const std::string cp437 = "\x82t\x82.txt";
+  struct Case {
+    const char* label;
+    std::vector<std::string> onDisk;
+    std::string typed;
+    std::string chosen;  // as on disk
+  };
+  const Case cases[] = {
+      {"UTF-8 on disk", {utf8}, cp437, utf8},
+      {"both: the bytes typed", {utf8, cp437}, cp437, cp437},
+      {"code page 437 on disk", {cp437}, cp437, cp437},
+      {"a directory on the way", {"\xC3\xA0/" + utf8}, "\x85/" + cp437, "\xC3\xA0/" + utf8},
+      {"nothing there: as typed", {}, cp437, cp437},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string sub = "T" + std::to_string(n++);
+    dir.MakeDir(sub);
+    for (const std::string& name : c.onDisk) dir.WriteFile(sub + "/" + name, "x");
+    std::vector<Key> keys = Keys(c.typed);
+    keys.push_back(kEnter);
+    term.Add(std::move(keys));
+    picked = PickFile(kit, AnyOptions(), dir.PathOf(sub), "*.*");
+    EXPECT_EQ(picked.code, PickFileCode::kChosen);
+    EXPECT_EQ(picked.path, dir.PathOf(sub + "/" + c.chosen));
+  }
+  // A directory typed so is entered.
+  dir.WriteFile("T9/\xC3\xA0/INNER.TXT", "i");
+  seen.clear();
+  term.Add(Keys("\x85"));
+  term.Add({kEnter, kEsc});
+  picked = PickFile(kit, AnyOptions(), dir.PathOf("T9"), "*.*");
+  EXPECT_EQ(LongNames(seen.back()), (std::vector<std::string>{"..", "INNER.TXT"}))
+      << ScreenDump(seen.back());
+}
+
+// A title names the directory listed, however the way there went: "." and ".." are the
+// directories they stand for.
+TEST_F(FilePickerTest, TitlesNameDirectoriesNotDots) {
+  dir.WriteFile("GAME/SUB/INNER.TXT", "i");
+  const std::string top = std::filesystem::canonical(dir.path()).string();
+  WorkingDir cwd(dir.PathOf("GAME"));
+  struct Case {
+    std::string start;
+    std::vector<Key> keys;
+    std::string title;
+  };
+  const Case cases[] = {
+      {dir.PathOf("GAME/SUB/.."), {}, top + "/GAME"},
+      {dir.PathOf("GAME/./SUB"), {}, top + "/GAME/SUB"},
+      {".", {}, top + "/GAME"},
+      {"SUB", {}, "SUB"},  // no dots: as given
+      {"SUB", {Alt('b')}, top + "/GAME"},
+      {"SUB", {Alt('b'), Alt('b')}, top},
+      {"SUB", Keys("../..\r"), top},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start + " and " + std::to_string(c.keys.size()) + " keys");
+    seen.clear();
+    term.Add(c.keys);
+    term.Add(kEsc);
+    picked = PickFile(kit, AnyOptions(), c.start, "*.*");
+    const Screen& s = seen.back();
+    EXPECT_NE(FindOnRow(s, kAnyY1, " " + LastChars(52, c.title) + " "), 0) << ScreenDump(s);
+  }
+}
+
+// Names compare their numbers by value where the options say so (the mail list), in every
+// order that compares names; the others keep byte order.
+TEST_F(FilePickerTest, NumbersInNamesSortByValue) {
+  const char* names[] = {"MAIL10.DAT", "MAIL2.DAT", "MAIL1.DAT", "mail02.dat", "MAILBOX.DAT"};
+  for (const char* name : names) dir.WriteFile(name, "same");
+  const std::time_t t = LocalTime(2021, 3, 14, 15, 9);
+  for (const char* name : names) SetMtime(dir.PathOf(name), t);
+  std::vector<host::DirEntry> dosOrder;
+  ASSERT_TRUE(host::ListDirectory(dir.path(), "MAIL*.DAT", false, dosOrder));
+  using Names = std::vector<std::string>;
+  const Names byValue{"MAIL1.DAT", "mail02.dat", "MAIL2.DAT", "MAIL10.DAT", "MAILBOX.DAT"};
+  const Names reversed(byValue.rbegin(), byValue.rend());
+  struct Case {
+    bool numberOrder;
+    std::vector<Key> keys;
+    Names order;
+  };
+  const Case cases[] = {
+      {true, {}, byValue},
+      {true, {Alt('r')}, reversed},
+      {true, {Alt('e')}, byValue},
+      {true, {Alt('s')}, byValue},
+      {true, {Alt('t')}, byValue},
+      {true,
+       {Alt('o')},
+       {dosOrder[0].name, dosOrder[1].name, dosOrder[2].name, dosOrder[3].name, dosOrder[4].name}},
+      {false, {}, {"mail02.dat", "MAIL1.DAT", "MAIL10.DAT", "MAIL2.DAT", "MAILBOX.DAT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(&c - cases));
+    PickFileOptions o = MailOptions();
+    o.numberOrder = c.numberOrder;
+    seen.clear();
+    std::vector<Key> keys = c.keys;
+    keys.push_back(kEsc);
+    Pick(o, keys, "MAIL*.DAT");
+    Names shown;
+    for (int y = 2; y <= 11; ++y)
+      if (const std::string n = Trim(RowText(seen.back(), y, 2, 15)); !n.empty())
+        shown.push_back(n);
+    EXPECT_EQ(shown, c.order);
+  }
+}
+
+// Whose a file is stands beside its name where the view leaves room for it: in a zoomed long
+// view, not in the mail list's own narrow box, whose screens stay as they were.
+TEST_F(FilePickerTest, OwnersStandBesideNamesWhereThereIsRoom) {
+  for (const char* name : {"MAIL0.DAT", "MAIL1.DAT", "MAIL10.DAT"}) dir.WriteFile(name, "m");
+  PickFileOptions plain = MailOptions();
+  PickFileOptions owned = MailOptions();
+  owned.owner = [](const std::string& name) -> std::string {
+    if (name == "MAIL0.DAT") return "Ann";
+    if (name == "MAIL10.DAT") return std::string(40, 'z');
+    return "";
+  };
+  struct Case {
+    const char* label;
+    std::vector<Key> keys;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"short view", {}, false},
+      {"long view", {Key{' ', 0}}, false},
+      {"zoomed short view", {Alt('z')}, false},
+      {"zoomed long view", {Key{' ', 0}, Alt('z')}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<Key> keys = c.keys;
+    keys.push_back(kEsc);
+    seen.clear();
+    Pick(plain, keys, "MAIL*.DAT");
+    const Screen without = seen.back();
+    seen.clear();
+    Pick(owned, keys, "MAIL*.DAT");
+    const Screen& with = seen.back();
+    if (!c.shown) {
+      EXPECT_EQ(ScreenDump(with), ScreenDump(without));
+      continue;
+    }
+    // The zoomed box is the whole screen: names from column 3, 47 columns for a name, the
+    // owners two columns after the widest.
+    EXPECT_EQ(RowText(with, 2, 3, 49), PadRight("MAIL0.DAT   Ann", 47, ' ')) << ScreenDump(with);
+    EXPECT_EQ(RowText(with, 3, 3, 49), RowText(without, 3, 3, 49));
+    EXPECT_EQ(RowText(with, 4, 3, 49), "MAIL10.DAT  " + std::string(34, 'z') + "~");
+    EXPECT_EQ(RowText(with, 4, 50, 80), RowText(without, 4, 50, 80));  // size, date, time
+    EXPECT_TRUE(RowHasAttr(with, 2, 2, 79, Attr(15, 4)));              // the bar over it all
+  }
 }
 
 TEST_F(FilePickerTest, TwoThousandFilesScrollWithTheBar) {
