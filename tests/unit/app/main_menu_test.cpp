@@ -196,5 +196,36 @@ TEST_F(MainMenuTest, AnotherStartGameIsCurrentUntilTheConfigurationIsEdited) {
       << subtitles.back();
 }
 
+// The raw mail list names each file's player by handle, as the list by handle numbers them:
+// colour codes stripped and the players left out as "X" taking no number. Without a
+// PLAYER.DAT the files are listed all the same.
+TEST_F(MainMenuTest, TheRawMailListNamesThePlayers) {
+  WriteConfig("Main");
+  dir.WriteFile("GAME/MAIL0.DAT", "a");
+  dir.WriteFile("GAME/MAIL1.DAT", "b");
+  dir.WriteFile("GAME/MAIL2.DAT", "c");
+  const std::vector<std::string> withPlayers{"MAIL0.DAT  Ann", "MAIL1.DAT  Bob", "MAIL2.DAT"};
+  const std::vector<std::string> without{"MAIL0.DAT", "MAIL1.DAT", "MAIL2.DAT"};
+  for (const bool players : {true, false}) {
+    SCOPED_TRACE(players ? "with PLAYER.DAT" : "without");
+    if (players)
+      WritePlayerDat(dir.PathOf("GAME/PLAYER.DAT"),
+                     {{"`2Ann", "Ann A"}, {"X", "Gone"}, {"Bob", "B"}});
+    else
+      std::filesystem::remove(dir.PathOf("GAME/PLAYER.DAT"));
+    // A, then the long view zoomed; Esc leaves the list and L quits.
+    term.Add({Key{'a', 0}, Key{' ', 0}, Alt('z'), kEsc, Key{'l', 0}});
+    std::vector<std::string> rows;
+    int key = 0;
+    term.beforeKey = [&](std::size_t, const Screen& s) {
+      if (key++ != 3) return;
+      for (int y = 2; y <= 4; ++y) rows.push_back(ui::StripChar('B', ' ', RowText(s, y, 3, 49)));
+    };
+    App app(term);
+    EXPECT_EQ(RunProgram(app), 0);
+    EXPECT_EQ(rows, players ? withPlayers : without);
+  }
+}
+
 }  // namespace
 }  // namespace inkpeek

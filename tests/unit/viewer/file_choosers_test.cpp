@@ -295,6 +295,67 @@ TEST_F(ChooserTest, TypedDirectoriesAndPipesKeepTheSysopInTheList) {
   }
 }
 
+// The mail files come in the order of their numbers, and where the view has room (zoomed, one
+// file a row) each shows its player's handle, read afresh for each listing; the game's own
+// screens at 80 x 25 stay as they were.
+TEST_F(ChooserTest, MailListInNumberOrderWithItsPlayers) {
+  for (const char* name : {"MAIL10.DAT", "MAIL2.DAT", "MAIL02.DAT", "MAIL1.DAT", "MAIL0.DAT"})
+    game.WriteFile(name, "mail");
+  int reads = 0;
+  const MailOwners owners = [&reads] {
+    ++reads;
+    return std::vector<std::string>{"Ann", "", reads == 1 ? "Bob" : "Cy"};
+  };
+  term.Add({Key{' ', 0}, Alt('z'), kEnter, kEsc, kEsc});
+  ChooseMailFile(app.kit, app, "MAIL*.DAT", app.memory, owners);
+  EXPECT_EQ(term.KeysLeft(), 0u);
+  EXPECT_EQ(reads, 2);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_TRUE(IsMailList(seen[0]));
+  EXPECT_EQ(MailNames(seen[0]), (std::vector<std::string>{"MAIL0.DAT", "MAIL1.DAT", "MAIL02.DAT",
+                                                          "MAIL2.DAT", "MAIL10.DAT"}));
+  const auto zoomedRows = [](const Screen& s) {
+    std::vector<std::string> rows;
+    for (int y = 2; y <= 6; ++y) rows.push_back(Trim(RowText(s, y, 3, 49)));
+    return rows;
+  };
+  // MAIL02.DAT is no name the game gives a player's mail; MAIL10.DAT's player is not there.
+  EXPECT_EQ(zoomedRows(seen[2]),
+            (std::vector<std::string>{"MAIL0.DAT   Ann", "MAIL1.DAT", "MAIL02.DAT",
+                                      "MAIL2.DAT   Bob", "MAIL10.DAT"}))
+      << ScreenDump(seen[2]);
+  EXPECT_TRUE(IsViewerOf(seen[3], Path("MAIL0.DAT"))) << ScreenDump(seen[3]);
+  EXPECT_EQ(zoomedRows(seen[4])[3], "MAIL2.DAT   Cy") << ScreenDump(seen[4]);
+}
+
+// The viewer's status bar names the file as the lists do: its characters, and its
+// directories by their names.
+TEST_F(ChooserTest, TheStatusBarNamesTheFileAsTheListsDo) {
+  const std::string top = std::filesystem::canonical(game.path()).string();
+  struct Case {
+    const char* label;
+    std::string dir;  // listed, under the game directory
+    std::string file;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"dots", "/SUB/..", "DIRT.TXT", top + "/DIRT.TXT"},
+      {"UTF-8", "/U8", "\xC3\xA9t\xC3\xA9.txt", game.path() + "/U8/\x82t\x82.txt"},
+      {"code page 437", "/CP", "\x82t\x82.txt", game.path() + "/CP/\x82t\x82.txt"},
+  };
+  game.MakeDir("SUB");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string dir = game.path() + c.dir;
+    game.WriteFile(c.dir.substr(1) + "/" + c.file, "text");
+    app.CurrentGameDir = dir;
+    seen.clear();
+    RunAny({kEnd, kEnter, kEsc, kEsc});
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(IsViewerOf(seen[2], c.status)) << ScreenDump(seen[2]);
+  }
+}
+
 TEST_F(ChooserTest, LastMailFileDeletedWhileViewedEndsTheChooser) {
   const std::string mail = game.WriteFile("MAIL0.DAT", "hello");
   term.beforeKey = [&](std::size_t i, const Screen& s) {
