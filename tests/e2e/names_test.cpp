@@ -14,14 +14,11 @@
 namespace inkpeek::testing {
 namespace {
 
-constexpr const char* kFile = "\xC3\xA9t\xC3\xA9.txt";  // été.txt
-constexpr const char* kDir =
-    "\xC3\x89"
-    "crits";  // Écrits
-constexpr const char* kInner =
-    "na\xC3\xAF"
-    "ve.txt";                                                 // naïve.txt
-constexpr const char* kGarbled = "\xE2\x94\x9C\xE2\x8C\x90";  // ├⌐: é read byte by byte
+// UTF-8 names: été.txt, Écrits, naïve.txt; and é read byte by byte as code page 437.
+constexpr const char* kFile = "\u00E9t\u00E9.txt";
+constexpr const char* kDir = "\u00C9crits";
+constexpr const char* kInner = "na\u00EFve.txt";
+constexpr const char* kGarbled = "\u251C\u2310";
 
 bool ViewerOf(const PtySession& s, const std::string& path) {
   const std::string row = s.RowText(24);

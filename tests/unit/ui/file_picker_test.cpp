@@ -12,7 +12,6 @@
 
 #include "host/dos_names.h"
 #include "host/files.h"
-#include "screen/shown_name.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/special_files.h"
@@ -491,23 +490,21 @@ TEST_F(FilePickerTest, NamesShowTheirCharactersAndChooseTheirBytes) {
     std::string shown;  // its cells
   };
   const Case cases[] = {
-      {"accented letters", "\xC3\xA9t\xC3\xA9.txt", "\x82t\x82.txt"},
-      {"accents after their letters", "e\xCC\x81te\xCC\x81.txt", "\x82t\x82.txt"},
-      {"capitals, sharp s, a half", "\xC3\x84rger\xC3\x9F\xC2\xBD", "\x8Erger\xE1\xAB"},
-      {"letters code page 437 lacks", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "??.txt"},
-      {"beyond the basic plane", "\xF0\x9F\x90\x89.txt", "?.txt"},
-      {"an accent the page lacks", "\xC3\x83-x\xCC\x83.txt", "?-?.txt"},
-      {"a turn of the writing direction",
-       "\xE2\x80\xAE"
-       "evil.txt",
-       "?evil.txt"},
+      {"accented letters", "\u00E9t\u00E9.txt", "\x82t\x82.txt"},
+      {"accents after their letters", "e\u0301te\u0301.txt", "\x82t\x82.txt"},
+      {"capitals, sharp s, a half", "\u00C4rger\u00DF\u00BD", "\x8Erger\xE1\xAB"},
+      {"letters code page 437 lacks", "\u65E5\u672C.txt", "??.txt"},
+      {"beyond the basic plane", "\U0001F409.txt", "?.txt"},
+      {"an accent the page lacks", "\u00C3-x\u0303.txt", "?-?.txt"},
+      {"a turn of the writing direction", "\u202Eevil.txt", "?evil.txt"},
       {"code page 437 bytes", "\x82t\x82.txt", "\x82t\x82.txt"},
       {"broken UTF-8", "\xC3(\xA9.txt", "\xC3(\xA9.txt"},
       {"ASCII", "plain.txt", "plain.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::string sub = "D" + std::to_string(&c - cases) + "-" + c.host;
+    const std::string prefix = "D" + std::to_string(&c - cases) + "-";
+    const std::string sub = prefix + c.host;
     std::error_code made;
     std::filesystem::create_directories(dir.PathOf(sub), made);
     if (made) GTEST_SKIP() << "this file system takes no such name: " << made.message();
@@ -519,14 +516,14 @@ TEST_F(FilePickerTest, NamesShowTheirCharactersAndChooseTheirBytes) {
     EXPECT_EQ(picked.path, dir.PathOf(sub + "/" + c.host));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(LongNames(seen[0]), (std::vector<std::string>{"..", c.shown})) << ScreenDump(seen[0]);
-    EXPECT_NE(FindOnRow(seen[0], kAnyY1, ShownName(sub) + " "), 0) << ScreenDump(seen[0]);
+    EXPECT_NE(FindOnRow(seen[0], kAnyY1, "/" + prefix + c.shown + " "), 0) << ScreenDump(seen[0]);
   }
 }
 
 // The sysop types what the list shows, in code page 437: a name that is UTF-8 on disk is found
 // by it; a name held in those very bytes is still found first.
 TEST_F(FilePickerTest, TypedNamesOpenTheFileTheyShow) {
-  const std::string utf8 = "\xC3\xA9t\xC3\xA9.txt";
+  const std::string utf8 = "\u00E9t\u00E9.txt";
   const std::string cp437 = "\x82t\x82.txt";
   struct Case {
     const char* label;
@@ -538,7 +535,7 @@ TEST_F(FilePickerTest, TypedNamesOpenTheFileTheyShow) {
       {"UTF-8 on disk", {utf8}, cp437, utf8},
       {"both: the bytes typed", {utf8, cp437}, cp437, cp437},
       {"code page 437 on disk", {cp437}, cp437, cp437},
-      {"a directory on the way", {"\xC3\xA0/" + utf8}, "\x85/" + cp437, "\xC3\xA0/" + utf8},
+      {"a directory on the way", {"\u00E0/" + utf8}, "\x85/" + cp437, "\u00E0/" + utf8},
       {"nothing there: as typed", {}, cp437, cp437},
   };
   int n = 0;
@@ -555,7 +552,7 @@ TEST_F(FilePickerTest, TypedNamesOpenTheFileTheyShow) {
     EXPECT_EQ(picked.path, dir.PathOf(sub + "/" + c.chosen));
   }
   // A directory typed so is entered.
-  dir.WriteFile("T9/\xC3\xA0/INNER.TXT", "i");
+  dir.WriteFile("T9/\u00E0/INNER.TXT", "i");
   seen.clear();
   term.Add(Keys("\x85"));
   term.Add({kEnter, kEsc});

@@ -340,7 +340,7 @@ TEST_F(ChooserTest, TheStatusBarNamesTheFileAsTheListsDo) {
   };
   const Case cases[] = {
       {"dots", "/SUB/..", "DIRT.TXT", top + "/DIRT.TXT"},
-      {"UTF-8", "/U8", "\xC3\xA9t\xC3\xA9.txt", game.path() + "/U8/\x82t\x82.txt"},
+      {"UTF-8", "/U8", "\u00E9t\u00E9.txt", game.path() + "/U8/\x82t\x82.txt"},
       {"code page 437", "/CP", "\x82t\x82.txt", game.path() + "/CP/\x82t\x82.txt"},
   };
   game.MakeDir("SUB");
