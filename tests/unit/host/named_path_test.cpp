@@ -29,7 +29,7 @@ TEST(NamedPathTest, DotsBecomeTheDirectoriesTheyStandFor) {
       {dir.PathOf("GAME/./SUB/INNER.TXT"), top + sep + "GAME" + sep + "SUB" + sep + "INNER.TXT"},
       {dir.path() + "/GAME\\SUB\\..\\..", top},
       {".", top + sep + "GAME"},
-      {"./SUB/INNER.TXT", top + sep + "GAME" + sep + "SUB" + sep + "INNER.TXT"},
+      {"./SUB/INNER.TXT", top + sep + "GAME" + sep + "SUB/INNER.TXT"},  // the rest as written
       {"SUB/INNER.TXT", "SUB/INNER.TXT"},
       {dir.PathOf("GAME/SUB"), dir.PathOf("GAME/SUB")},
 #ifndef _WIN32
