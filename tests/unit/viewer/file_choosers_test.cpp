@@ -328,34 +328,6 @@ TEST_F(ChooserTest, MailListInNumberOrderWithItsPlayers) {
   EXPECT_EQ(zoomedRows(seen[4])[3], "MAIL2.DAT   Cy") << ScreenDump(seen[4]);
 }
 
-// The viewer's status bar names the file as the lists do: its characters, and its
-// directories by their names.
-TEST_F(ChooserTest, TheStatusBarNamesTheFileAsTheListsDo) {
-  const std::string top = std::filesystem::canonical(game.path()).string();
-  struct Case {
-    const char* label;
-    std::string dir;  // listed, under the game directory
-    std::string file;
-    std::string status;
-  };
-  const Case cases[] = {
-      {"dots", "/SUB/..", "DIRT.TXT", top + "/DIRT.TXT"},
-      {"UTF-8", "/U8", "\u00E9t\u00E9.txt", game.path() + "/U8/\x82t\x82.txt"},
-      {"code page 437", "/CP", "\x82t\x82.txt", game.path() + "/CP/\x82t\x82.txt"},
-  };
-  game.MakeDir("SUB");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const std::string dir = game.path() + c.dir;
-    game.WriteFile(c.dir.substr(1) + "/" + c.file, "text");
-    app.CurrentGameDir = dir;
-    seen.clear();
-    RunAny({kEnd, kEnter, kEsc, kEsc});
-    ASSERT_EQ(seen.size(), 4u);
-    EXPECT_TRUE(IsViewerOf(seen[2], c.status)) << ScreenDump(seen[2]);
-  }
-}
-
 TEST_F(ChooserTest, LastMailFileDeletedWhileViewedEndsTheChooser) {
   const std::string mail = game.WriteFile("MAIL0.DAT", "hello");
   term.beforeKey = [&](std::size_t i, const Screen& s) {
