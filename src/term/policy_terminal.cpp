@@ -140,6 +140,13 @@ std::optional<Key> PolicyTerminal::NextKey(std::optional<std::int64_t> deadline)
         if (Active()) HandleResize();
         break;
       case Happening::Kind::kKey:
+        // Ctrl-L asks for the whole window again (another program wrote over it, or the line
+        // dropped bytes): the terminal's own business, never a key for a screen or a field.
+        // It is drawn as after a resize.
+        if (got.key.ch == kRedrawKey.ch) {
+          if (Active()) HandleResize();
+          break;
+        }
         // Keys typed at the size notice would act on a screen the sysop cannot see: they wait,
         // in order, as a keyboard buffer keeps them.
         if (!showingNotice_) return got.key;

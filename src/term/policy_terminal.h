@@ -24,6 +24,9 @@ inline constexpr WindowSize kNeeded{kMinCols, kMinRows};
 // pouring bytes in) the rest are dropped. A system's own batch of keys keeps the same bound.
 inline constexpr std::size_t kMaxHeldKeys = 4096;
 
+// Ctrl-L: whatever the window shows is drawn again from the last screen (or the notice).
+inline constexpr Key kRedrawKey{12, 0};
+
 bool Fits(WindowSize window);
 // What the window shows while it is too small.
 std::string SizeNotice(WindowSize window);

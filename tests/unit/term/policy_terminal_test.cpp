@@ -291,6 +291,28 @@ TEST_F(PolicyTest, PauseDrawsAResizeAtOnceAndLeavesKeysQueued) {
   EXPECT_EQ(ReadChar(), 'k');
 }
 
+// Ctrl-L draws the whole window again (the screen, or the notice in a window too small) and is
+// no key: a screen never reads it, a wait for a key goes on after it, and it is not held at
+// the notice.
+TEST_F(PolicyTest, CtrlLDrawsEverythingAgainAndIsNoKey) {
+  const std::string notice = "notice " + SizeNotice({70, 20});
+  Start({80, 25}, {Typed{'\x0c'}, Typed{'a'}, Typed{'\x0c'}, Idle{200}, Resize{70, 20},
+                   Typed{'\x0c'}, Typed{'b'}, Resize{80, 25}, Typed{'\x0c'}, Typed{'c'}});
+  // Nothing presented yet: nothing to draw.
+  EXPECT_EQ(ReadChar(), 'a');
+  EXPECT_EQ(Logged(), (Log{"typed \x0c", "invalidate", "typed a"}));
+
+  terminal_->Present(Marked('A'));
+  EXPECT_EQ(terminal_->ReadKeyWithin(100), std::nullopt);
+  EXPECT_EQ(Logged(), (Log{"draw A", "typed \x0c", "invalidate", "draw A"}));
+
+  EXPECT_EQ(ReadChar(), 'b');
+  EXPECT_EQ(Logged(), (Log{"invalidate", notice, "typed \x0c", "invalidate", notice, "typed b",
+                           "invalidate", "draw A"}));
+  EXPECT_EQ(ReadChar(), 'c');
+  EXPECT_EQ(Logged(), (Log{"typed \x0c", "invalidate", "draw A", "typed c"}));
+}
+
 TEST_F(PolicyTest, EndCutsAPauseShortAndEndsTheNextRead) {
   Start({80, 25}, {Idle{200}, End{143}});
   terminal_->Pause(5000);
