@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/keys.h"
+#include "screen/screen.h"
 #include "ui/kit.h"
 
 namespace inkpeek::ui {
@@ -31,12 +32,22 @@ struct KeyRow {
   std::string helpText;
   // The row's word in the key help row; empty: not named there.
   std::string barText;
+  // Named there only in a row wider than the 80 columns the screens were laid out for, where
+  // the other words leave it room: an 80-column row keeps the words it always had.
+  bool barWhenWide = false;
   // Also pressed by any typed character from '!' on (not 127) that no other row takes.
   bool anyCharacter = false;
 };
 
 template <typename Command>
 using KeyTable = std::vector<KeyRow<Command>>;
+
+// `row`, its key help word named only in a row wider than 80 columns.
+template <typename Command>
+KeyRow<Command> WhenWide(KeyRow<Command> row) {
+  row.barWhenWide = true;
+  return row;
+}
 
 // The row that `key` presses, or nothing.
 template <typename Command>
@@ -70,18 +81,26 @@ std::vector<HelpLine> HelpLines(const KeyTable<Command>& table) {
   return lines;
 }
 
-// The key help row's text: "< " and the rows' words between commas, then " >".
+// The key help row's text for a row `width` columns wide: "< " and the rows' words between
+// commas, then " >". The words named only when wide come in where the whole text still fits.
 template <typename Command>
-std::string KeyHelpText(const KeyTable<Command>& table) {
-  std::string text = "< ";
-  bool first = true;
-  for (const KeyRow<Command>& row : table) {
-    if (row.barText.empty()) continue;
-    if (!first) text += ", ";
-    text += row.barText;
-    first = false;
+std::string KeyHelpText(const KeyTable<Command>& table, int width = kScreenCols) {
+  const auto text = [&](bool wide) {
+    std::string out = "< ";
+    bool first = true;
+    for (const KeyRow<Command>& row : table) {
+      if (row.barText.empty() || (row.barWhenWide && !wide)) continue;
+      if (!first) out += ", ";
+      out += row.barText;
+      first = false;
+    }
+    return out + " >";
+  };
+  if (width > kScreenCols) {
+    std::string wide = text(true);
+    if (static_cast<int>(wide.size()) <= width) return wide;
   }
-  return text + " >";
+  return text(false);
 }
 
 // A window of keys in the middle of the screen, with a shadow: `title` on its top edge, a line

@@ -45,11 +45,12 @@ constexpr int kBarFg = ui::Fg(ui::Role::kViewerBar);
 constexpr int kBarBg = ui::Bg(ui::Role::kViewerBar);
 
 enum class Outcome { kLeave, kStartOver, kMissing };
-enum class StartAt { kTop, kEnd };
+enum class StartAt { kTop, kEnd, kLine };
 
 struct Result {
   Outcome outcome;
   StartAt at = StartAt::kTop;
+  std::int32_t line = 1;  // kLine: the top line to start at, as far as the file now reaches
 };
 
 std::int32_t LineCountOf(std::size_t lines) {
@@ -66,18 +67,17 @@ std::string Megabytes(std::uint64_t bytes) {
   return std::to_string((bytes + (1u << 19)) >> 20) + " MB";
 }
 
-// The name on the status bar: with the host's separators, its directories by their names, its
-// characters as the file lists show them, cut where it would run past the screen's last cell
-// (the console would scroll the whole screen up), and with the bytes the console acts on (bell,
-// backspace, line feed, carriage return) shown as '?'.
-std::string StatusText(std::string_view file, int cols) {
-  constexpr std::string_view kPrefix = "File: ";
-  const std::size_t kRoom = static_cast<std::size_t>(2 * cols - 1) - kPrefix.size();
-  std::string name = ShownName(host::ShownPath(host::NamedPath(file)));
-  if (name.size() > kRoom) name.resize(kRoom);
+constexpr std::string_view kFilePrefix = "File: ";
+
+// The status bar's "File: " and the name in `room` cells: with the host's separators, its
+// directories by their names, its characters as the file lists show them, shortened in the
+// middle where it is longer, and with the bytes the console acts on (bell, backspace, line feed,
+// carriage return) shown as '?'.
+std::string StatusText(std::string_view file, std::size_t room) {
+  std::string name = StatusName(ShownName(host::ShownPath(host::NamedPath(file))), room);
   for (char& c : name)
     if (c == 7 || c == 8 || c == 10 || c == 13) c = '?';
-  return std::string(kPrefix) + name;
+  return std::string(kFilePrefix) + name;
 }
 
 // The lines of one start, numbered from 1 as the keys count them, 32-bit: a daily log of
@@ -102,17 +102,32 @@ class Viewer {
     return true;
   }
 
-  void Show(StartAt at) {
+  void Show(StartAt at, std::int32_t line) {
     ui::Console& console = kit_.console;
     PaintBars();
     // Set once per start; from here only the colour codes of the text change it.
     console.SetBackground(ui::Bg(ui::Role::kPlainText));
     console.SetTextColour(ui::Fg(ui::Role::kPlainText));
     console.SetWindow(1, kTextTop, Cols(), TextBottom());
-    topLine_ = at == StartAt::kEnd ? LastTop(lineCount_, PageRows()) : 1;
+    switch (at) {
+      case StartAt::kTop:
+        topLine_ = 1;
+        break;
+      case StartAt::kEnd:
+        topLine_ = LastTop(lineCount_, PageRows());
+        break;
+      case StartAt::kLine:
+        // A line past what a big file's first look found needs the rest of its lines; a look
+        // stopped with Esc leaves the view as far as it got.
+        if (line > LastTop(lineCount_, PageRows())) AllLines();
+        topLine_ = std::clamp(line, std::int32_t{1}, LastTop(lineCount_, PageRows()));
+        break;
+    }
     DrawPage(topLine_);
     shown_ = true;
   }
+
+  std::int32_t TopLine() const { return topLine_; }
 
   // The window changed size: the whole viewer again at the new size, from the same top line
   // (or the last page's, when the page now reaches past the end).
@@ -295,18 +310,26 @@ class Viewer {
       kit_.WriteBetween(1, Cols(), 1, kBarBg, kBarBg, blanks);
       kit_.WriteCentred(1, kBarFg, kBarBg, std::string(kProgramTitle) + " " + kProgramVersion);
     }
-    // Written at the cursor, not cut: a long name runs on and the count field covers part of
-    // it; the key help then covers what ran on to the last row.
+    // The name, then "Lines: " and the count from the field's column: the field starts
+    // kLinesFromRight columns before the right edge, or after a name that reaches past that,
+    // so the name is never covered.
+    const std::string label = "Lines: ";
+    const int linesColumn = Cols() - kLinesFromRight;
+    const int labelColumn = linesColumn + kLinesFieldWidth - static_cast<int>(label.size());
+    // One blank at least between the name and "Lines: ".
+    const std::size_t room = static_cast<std::size_t>(labelColumn - 2) - kFilePrefix.size();
+    const std::string status = StatusText(file_, room);
     kit_.WriteBetween(1, Cols(), StatusRow(), kBarBg, kBarBg, blanks);
     console.SetTextColour(kNoteFg);
     console.MoveCursor(1, StatusRow());
-    console.WriteText(StatusText(file_, Cols()));
-    console.MoveCursor(Cols() - kLinesFromRight, StatusRow());
-    const std::string label = "Lines: ";
-    console.WriteText(std::string(kLinesFieldWidth - label.size(), ' ') + label);
+    console.WriteText(status);
+    const int fieldColumn = std::max(linesColumn, static_cast<int>(status.size()) + 1);
+    console.MoveCursor(fieldColumn, StatusRow());
+    console.WriteText(std::string(static_cast<std::size_t>(labelColumn - fieldColumn), ' ') +
+                      label);
     console.WriteText(std::to_string(lineCount_));
     kit_.WriteBetween(1, Cols(), HelpRow(), kBarBg, kBarBg, blanks);
-    kit_.WriteCentred(HelpRow(), kBarFg, kBarBg, ui::KeyHelpText(keys_));
+    kit_.WriteCentred(HelpRow(), kBarFg, kBarBg, ui::KeyHelpText(keys_, Cols()));
     console.SetWindow(x1, y1, x2, y2);
     console.SetTextAttr(colour);
   }
@@ -402,7 +425,8 @@ class Viewer {
   void Indexed() {
     const std::int32_t oldCount = lineCount_;
     lineCount_ = LineCountOf(held_.LineCount());
-    if (topLine_ + PageRows() - 1 >= oldCount) DrawPage(topLine_);
+    // Before the first page the page is drawn by Show, from the line it starts at.
+    if (shown_ && topLine_ + PageRows() - 1 >= oldCount) DrawPage(topLine_);
     if (!noteShown_) PaintStatus();
   }
 
@@ -472,7 +496,7 @@ class Viewer {
 Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
                std::string_view editorPath, ViewerMemory& memory,
                const std::function<void()>& addAction, const ui::KeyTable<ViewerCommand>& table,
-               StartAt at) {
+               StartAt at, std::int32_t line) {
   ui::Console& console = kit.console;
   // The window may have changed size while the editor or a post had it.
   whole.Fit(kit.WindowSize());
@@ -493,7 +517,7 @@ Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
     if (e.code == host::kFileNotFound) return {Outcome::kMissing};
     throw;
   }
-  viewer.Show(at);
+  viewer.Show(at, line);
 
   return viewer.Run([&](Key key) -> std::optional<Result> {
     const ui::KeyRow<ViewerCommand>* row = ui::FindKey(table, key);
@@ -527,11 +551,13 @@ Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
         viewer.SearchAgain(false);
         break;
       case ViewerCommand::kEdit: {
+        // The file comes back where the sysop was reading, whatever the editor did to it.
+        const std::int32_t top = viewer.TopLine();
         console.ClearWindow();
         std::string problem;
         RunEditor(kit.terminal(), editorPath, file, &problem);
         if (!problem.empty()) ui::Tell(kit, problem);
-        return Result{Outcome::kStartOver};
+        return Result{Outcome::kStartOver, StartAt::kLine, top};
       }
       case ViewerCommand::kAdd: {
         if (!addAction) break;
@@ -549,6 +575,8 @@ Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
       case ViewerCommand::kHelp:
         viewer.ShowHelp();
         break;
+      case ViewerCommand::kRedraw:
+        break;
       case ViewerCommand::kLeave:
         return Result{Outcome::kLeave};
     }
@@ -558,10 +586,39 @@ Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
 
 }  // namespace
 
+std::string StatusName(std::string_view name, std::size_t room) {
+  constexpr std::string_view kCut = "...";
+  if (name.size() <= room) return std::string(name);
+  if (room <= kCut.size()) return std::string(name.substr(0, room));
+  const std::size_t keep = room - kCut.size();
+  std::size_t tail = name.size();
+  while (tail > 0 && !host::IsSeparator(name[tail - 1])) --tail;
+  // No directory, or a file name too long to keep whole: the end of it, with its extension.
+  if (tail == 0 || name.size() - (tail - 1) > keep)
+    return std::string(kCut) + std::string(name.substr(name.size() - keep));
+  --tail;  // the separator before the file's name goes with it
+  // The head keeps whole directories from the start where it has one to end at...
+  std::size_t head = keep - (name.size() - tail);
+  std::size_t sep = head;
+  while (sep > 0 && !host::IsSeparator(name[sep - 1])) --sep;
+  if (sep > 0) head = sep;
+  // ...and what room is left goes to whole directories before the file's name.
+  for (;;) {
+    std::size_t before = tail;
+    while (before > head && !host::IsSeparator(name[before - 1])) --before;
+    if (before <= head) break;
+    --before;
+    if (head + kCut.size() + (name.size() - before) > room) break;
+    tail = before;
+  }
+  return std::string(name.substr(0, head)) + std::string(kCut) + std::string(name.substr(tail));
+}
+
 ui::KeyTable<ViewerCommand> ViewerKeys(bool board) {
   using C = ViewerCommand;
   // The capital letters H, P, I and Q are the arrows' and page keys' second codes, which
-  // scroll as those keys do, as they always have.
+  // scroll as those keys do, as they always have. The lower-case letters and Space after End
+  // are the keys of the pagers a sysop's hands know, on keys that did nothing before.
   ui::KeyTable<C> table = {
       {{keys::kUp, CharKey('H')}, C::kLineUp, "\x18 \x19", "one line up or down", "\x18"},
       {{keys::kDown, CharKey('P')}, C::kLineDown, "\x18 \x19", "one line up or down", "\x19"},
@@ -569,14 +626,26 @@ ui::KeyTable<ViewerCommand> ViewerKeys(bool board) {
       {{keys::kPgDn, CharKey('Q')}, C::kPageDown, "PgUp PgDn", "one page up or down", "PgDn"},
       {{keys::kHome}, C::kFirstLine, "Home", "the first line"},
       {{keys::kEnd}, C::kLastPage, "End", "the last page"},
-      {{CharKey('/')}, C::kSearch, "/", "search (Enter alone: the last text again)"},
+      {{CharKey('k')}, C::kLineUp, "k j", "one line up or down"},
+      {{CharKey('j')}, C::kLineDown, "k j", "one line up or down"},
+      {{CharKey('b')}, C::kPageUp, "b Space", "one page up or down"},
+      {{keys::kSpace}, C::kPageDown, "b Space", "one page up or down"},
+      {{CharKey('g')}, C::kFirstLine, "g G", "the first line or the last page"},
+      {{CharKey('G')}, C::kLastPage, "g G", "the first line or the last page"},
+      ui::WhenWide<C>({{CharKey('/')},
+                       C::kSearch,
+                       "/",
+                       "search (Enter alone: the last text again)",
+                       "/ Search"}),
       {{CharKey('n')}, C::kNextMatch, "n N", "the next or the previous match"},
       {{CharKey('N')}, C::kPreviousMatch, "n N", "the next or the previous match"},
       {{CharKey('E'), CharKey('e')}, C::kEdit, "E", "edit the file in the editor", "<E>dit"},
   };
   if (board) table.push_back({{CharKey('a')}, C::kAdd, "a", "add a post to this board", "<A>dd"});
-  table.push_back({{keys::kF1}, C::kHelp, "F1", "this help"});
-  table.push_back({{keys::kEsc}, C::kLeave, "Esc", "leave the viewer", "ESC"});
+  table.push_back(ui::WhenWide<C>({{keys::kF1}, C::kHelp, "F1", "this help", "F1 Help"}));
+  table.push_back({{}, C::kRedraw, "Ctrl-L", "draw the whole screen again"});
+  table.push_back({{keys::kEsc}, C::kLeave, "Esc q", "leave the viewer", "ESC"});
+  table.push_back({{CharKey('q')}, C::kLeave, "Esc q", "leave the viewer"});
   return table;
 }
 
@@ -594,7 +663,8 @@ void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPa
     ui::ScreenScope whole(kit, kit.WindowSize());
     do {
       try {
-        result = RunOnce(kit, whole, file, editorPath, memory, addAction, table, result.at);
+        result =
+            RunOnce(kit, whole, file, editorPath, memory, addAction, table, result.at, result.line);
       } catch (const host::IoError& error) {
         // A file that cannot be read, at the start or while followed: said, and the viewer left.
         ui::TellIoError(kit, file, error.code);

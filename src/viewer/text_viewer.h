@@ -26,6 +26,11 @@ struct ViewerMemory {
 void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPath,
                   ViewerMemory& memory, const std::function<void()>& addAction = {});
 
+// `name` in at most `room` cells: as it is where it fits, else shortened in the middle with
+// "..." (three ASCII dots: the program's stand-in for a missing character would read as one of
+// the name's own), keeping the first directories and the file's own name whole where they fit.
+std::string StatusName(std::string_view name, std::size_t room);
+
 // What the viewer's keys do.
 enum class ViewerCommand {
   kLineUp,
@@ -40,6 +45,9 @@ enum class ViewerCommand {
   kEdit,
   kAdd,
   kHelp,
+  // Pressed in the terminal itself, which draws the whole screen again and passes no key on;
+  // the table names it so that the F1 window lists it with the others.
+  kRedraw,
   kLeave,
 };
 

@@ -24,12 +24,22 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-// The viewer on `path`: its status bar begins with the name, the text begins with `firstLine`.
+// The viewer on `path`: its status bar names it (a long one by its start and its end, the cut
+// between them), the text begins with `firstLine`.
 ::testing::AssertionResult ViewerShows(const Screen& s, const std::string& path,
                                        const std::string& firstLine) {
-  const std::string status = ("File: " + host::ShownPath(path)).substr(0, 49);
-  if (RowText(s, 24, 1, static_cast<int>(status.size())) != status ||
-      TrimRight(RowText(s, 3)) != firstLine) {
+  const std::string name = host::ShownPath(path);
+  const std::string status = TrimRight(RowText(s, 24, 1, 61));
+  bool named = status == "File: " + name;
+  const std::size_t cut = status.find("...");
+  if (!named && status.rfind("File: ", 0) == 0 && cut != std::string::npos) {
+    const std::string head = status.substr(6, cut - 6);
+    const std::string tail = status.substr(cut + 3);
+    named = name.compare(0, head.size(), head) == 0 && tail.size() <= name.size() &&
+            name.compare(name.size() - tail.size(), tail.size(), tail) == 0 &&
+            tail.find(host::LastComponent(name)) != std::string::npos;
+  }
+  if (!named || TrimRight(RowText(s, 3)) != firstLine) {
     return ::testing::AssertionFailure() << "not the viewer on " << path << "\n" << ScreenDump(s);
   }
   return ::testing::AssertionSuccess();

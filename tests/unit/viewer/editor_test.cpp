@@ -144,6 +144,66 @@ TEST(EditorTest, ViewerReturnsAtOnceWhenTheEditorRemovedTheFile) {
   EXPECT_FALSE(dir.Exists("DIRT.TXT"));
 }
 
+// While the editor has the terminal, the file becomes what the test says.
+class RewritingTerminal : public ScriptedTerminal {
+ public:
+  RewritingTerminal(std::vector<testing::Key> keys, std::string file, std::string bytes)
+      : ScriptedTerminal(std::move(keys)), file_(std::move(file)), bytes_(std::move(bytes)) {}
+  void Suspend() override {
+    ScriptedTerminal::Suspend();
+    testing::WriteBytes(file_, bytes_);
+  }
+
+ private:
+  std::string file_;
+  std::string bytes_;
+};
+
+// The viewer opens the file again at the line it was on, as far as the file now reaches; it
+// does not jump to the end of a file that grew, nor back to line 1.
+TEST(EditorTest, ViewerComesBackAtTheLineItWasOn) {
+  TempDir dir;
+  const std::string editor =
+      testing::MakeTestEditor(dir, "edit", "", testing::EditorThen::kNothing, 0);
+  struct Case {
+    std::vector<testing::Key> keys;  // before E
+    int linesAfter;                  // of the file the editor leaves
+    int top;                         // the top line afterwards
+  };
+  const Case cases[] = {
+      {{kPgDn}, 100, 23},
+      {{kPgDn, kPgDn, testing::kDown}, 100, 46},
+      {{testing::kEnd}, 120, 79},
+      {{testing::kEnd}, 60, 39},  // clamped: the last page of what is left
+      {{kPgDn, kPgDn}, 10, 1},
+      {{kPgDn}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keys.size()) + " keys, then " + std::to_string(c.linesAfter) +
+                 " lines");
+    const std::string file = dir.WriteFile("DIRT.TXT", NumberedFile(100));
+    std::vector<testing::Key> keys = c.keys;
+    keys.push_back(testing::Key{'E', 0});
+    keys.push_back(kEsc);
+    RewritingTerminal term(keys, file, NumberedFile(c.linesAfter));
+    testing::ViewerStage app(term);
+    app.config.EditorPath = editor;
+    app.ViewFile = file;
+    Screen atEsc;
+    term.beforeKey = [&](std::size_t i, const Screen& s) {
+      if (i == keys.size() - 1) atEsc = s;
+    };
+    app.View();
+    EXPECT_EQ(term.KeysLeft(), 0u);
+    EXPECT_EQ(term.suspends, 1);
+    // A file shorter than a page starts on the window's second row.
+    const int firstRow = c.linesAfter < 22 ? 3 : 2;
+    const std::string firstText = c.linesAfter == 0 ? "" : "line " + std::to_string(c.top);
+    EXPECT_EQ(TrimRight(RowText(atEsc, firstRow)), firstText) << ScreenDump(atEsc);
+    EXPECT_EQ(TrimRight(RowText(atEsc, 24, 63, 80)), "Lines: " + std::to_string(c.linesAfter));
+  }
+}
+
 // An editor that writes the number of its arguments and each of them, one a line.
 std::string ArgsEditor(const TempDir& dir, std::string_view name, const std::string& trace) {
   return testing::MakeTestEditor(dir, name, trace, testing::EditorThen::kNothing, 0);
@@ -192,8 +252,8 @@ TEST(EditorTest, SettingsWithArgumentsAndBlanksReachTheEditorAsWords) {
 }
 
 // An editor that cannot be started, or that ends with an error, is told; then the same file is
-// shown from the top.
-TEST(EditorTest, EditorThatCannotStartOrFailsIsToldAndTheSameFileShownFromTheTop) {
+// shown again at the line it was on.
+TEST(EditorTest, EditorThatCannotStartOrFailsIsToldAndTheSameFileShownWhereItWas) {
   TempDir dir;
   const std::string file = dir.WriteFile("BAR.TXT", NumberedFile(100));
   const std::string failing =
@@ -234,8 +294,8 @@ TEST(EditorTest, EditorThatCannotStartOrFailsIsToldAndTheSameFileShownFromTheTop
     app.View();
     EXPECT_EQ(term.KeysLeft(), 0u);
     EXPECT_NE(said.find(" " + c.said + " Press a key! "), std::string::npos) << said;
-    EXPECT_EQ(TrimRight(RowText(atEsc, 2)), "line 1") << ScreenDump(atEsc);
-    EXPECT_EQ(TrimRight(RowText(atEsc, 23)), "line 22");
+    EXPECT_EQ(TrimRight(RowText(atEsc, 2)), "line 23") << ScreenDump(atEsc);
+    EXPECT_EQ(TrimRight(RowText(atEsc, 23)), "line 44");
     EXPECT_EQ(TrimRight(RowText(atEsc, 24, 63, 80)), "Lines: 100");
     EXPECT_EQ(term.suspends, c.suspends);
     EXPECT_EQ(term.resumes, c.suspends);

@@ -20,6 +20,7 @@
 #include "support/scripted_terminal.h"
 #include "support/special_files.h"
 #include "support/viewer_stage.h"
+#include "support/work_dir.h"
 
 namespace inkpeek::viewer {
 namespace {
@@ -186,11 +187,27 @@ TEST(TextViewerTest, KeysMoveThePageWithinItsBounds) {
       {100, ">p<", 1},
       {600, ">", 579},
       {600, "nnn><", 1},
-      // Other extended keys and lower-case letters do nothing; nor do G and O, the characters
-      // of Home's and End's second codes.
+      // Other extended keys and other lower-case letters do nothing; nor does O, the character
+      // of End's second code.
       {100, "n[]", 23},
-      {100, "qPhi", 2},
-      {100, "nGO", 23},
+      {100, "xPhi", 2},
+      {100, "nO", 23},
+      // The pagers' keys: j and k a line, Space and b a page, g and G the first line and the
+      // last page, with the same bounds.
+      {100, "jjj", 4},
+      {100, "jjk", 2},
+      {100, "k", 1},
+      {23, "jj", 2},
+      {100, " ", 23},
+      {100, "    ", 79},
+      {100, "  b", 23},
+      {100, "b", 1},
+      {100, "G", 79},
+      {100, "Gj", 79},
+      {100, "Gk", 78},
+      {100, "nng", 1},
+      {5, "G j b", 1},
+      {600, "G", 579},
       {600, thirtyPgDn, 579},
       {600, thirtyPgDn + "u", 578},
       {600, thirtyPgDn + "puu", 555},
@@ -217,7 +234,10 @@ TEST(TextViewerTest, EndAndSearchInAVeryBigFileReachItsEnd) {
     std::string keys;
     int first;
   };
-  const Case cases[] = {{">", kLines - 21}, {"/499990\r", kLines - 21}, {"<>u", kLines - 22}};
+  // After E (an editor that cannot start) the file is opened again at the line it was on,
+  // which only the look through the rest of it reaches.
+  const Case cases[] = {
+      {">", kLines - 21}, {"/499990\r", kLines - 21}, {"<>u", kLines - 22}, {">uE", kLines - 22}};
   // A letter that went astray must not start an editor.
   testing::ScopedEnv noEditorsOnPath("PATH", dir.path());
   testing::ScopedEnv visual("VISUAL", std::nullopt);
@@ -227,6 +247,7 @@ TEST(TextViewerTest, EndAndSearchInAVeryBigFileReachItsEnd) {
     // Nothing typed while the first part is looked through (a key read then would wait for
     // the opening), the keys right after it, then time for the rest.
     Session session(path, {});
+    session.app.config.EditorPath = dir.PathOf("no-such-editor");
     session.term.msPerWait = 1;
     session.term.Add(testing::Idle{static_cast<int>(FollowedFile::kOpenLook >> 16) + 1});
     for (const Key& key : Script(c.keys)) session.term.Add(key);
@@ -339,32 +360,94 @@ TEST(TextViewerTest, APostIsShownWhenTheViewerStartsOver) {
   }
 }
 
-TEST(TextViewerTest, LinesFieldCoversTheEndOfALongFileName) {
-  // 80 characters, and longer ones: the host path is never cut, only what the bar shows. A
-  // name that ran past the screen's last cell would scroll the title bar away.
-  for (const std::size_t length : {80, 81, 159, 200, 1000}) {
-    SCOPED_TRACE(length);
-    TempDir dir;
-    std::string path = dir.path();
-    while (path.size() + 1 < length) {
-      const std::size_t part = std::min<std::size_t>(100, length - path.size() - 1);
-      path += "/" + std::string(part - 1, 'd');
-      if (path.size() + 1 < length) path += 'x';
+TEST(TextViewerTest, StatusNameShortensALongNameInTheMiddle) {
+  struct Case {
+    std::string name;
+    std::size_t room;
+    std::string shown;
+  };
+  const std::string longFile(40, 'f');
+  const Case cases[] = {
+      {"/srv/bbs/LORD/DIRT.TXT", 43, "/srv/bbs/LORD/DIRT.TXT"},
+      {"/srv/bbs/LORD/DIRT.TXT", 22, "/srv/bbs/LORD/DIRT.TXT"},
+      // Whole directories at both ends, the file's own name whole.
+      {"/srv/bbs/games/lord/nodes/node1/LORD/DIRT.TXT", 43,
+       "/srv/bbs/games/lord/nodes/.../LORD/DIRT.TXT"},
+      {"/srv/bbs/games/lord/nodes/node1/LORD/DIRT.TXT", 26, "/srv/bbs/.../LORD/DIRT.TXT"},
+      {"/srv/bbs/games/lord/nodes/node1/LORD/DIRT.TXT", 24, "/srv/bbs/.../DIRT.TXT"},
+      {"C:\\BBS\\DOORS\\LORD\\NODE7\\DIRT.TXT", 24, "C:\\BBS\\...\\DIRT.TXT"},
+      // A first directory longer than the head's room is cut where the room ends.
+      {"averylongdirectoryname/x/FILE.TXT", 20, "averylon.../FILE.TXT"},
+      // A file name that cannot stand whole keeps its end, where its extension is.
+      {"/srv/" + longFile + ".TXT", 20, "..." + longFile.substr(0, 13) + ".TXT"},
+      {"averyveryverylongfilename.txt", 10, "...ame.txt"},
+      {"/srv/bbs/DIRT.TXT", 3, "/sr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " in " + std::to_string(c.room));
+    EXPECT_EQ(StatusName(c.name, c.room), c.shown);
+  }
+  // Whatever the room: never more than it, the name whole where it fits, else a start and an
+  // end of the name with "..." between them.
+  for (const std::string& name : {std::string("/srv/bbs/games/lord/nodes/node1/LORD/DIRT.TXT"),
+                                  "//a//b/" + longFile + "/c.d", longFile}) {
+    for (std::size_t room = 0; room <= name.size() + 1; ++room) {
+      SCOPED_TRACE(name + " in " + std::to_string(room));
+      const std::string shown = StatusName(name, room);
+      ASSERT_LE(shown.size(), room);
+      if (room >= name.size()) {
+        EXPECT_EQ(shown, name);
+        continue;
+      }
+      if (room <= 3) continue;
+      const std::size_t cut = shown.find("...");
+      ASSERT_NE(cut, std::string::npos) << shown;
+      EXPECT_EQ(name.substr(0, cut), shown.substr(0, cut));
+      const std::string end = shown.substr(cut + 3);
+      EXPECT_EQ(name.substr(name.size() - end.size()), end);
     }
-    path = path.substr(0, path.rfind('/'));
-    std::filesystem::create_directories(path);
-    path += "/" + std::string(length - path.size() - 1, 'n');
-    ASSERT_EQ(path.size(), length);
-    testing::WriteBytes(path, NumberedFile(5));
-    Session session(path, {});
+  }
+}
+
+// A name too long for the status bar is shortened in the middle: "Lines: N" stands whole in
+// its place, the key help row below is untouched, and the title stays on the first row (a name
+// that ran past the screen's last cell would scroll it away). A name that reaches past column
+// 50 but leaves a blank before "Lines:" stands whole.
+TEST(TextViewerTest, ALongFileNameIsShortenedAndTheCountStandsWhole) {
+  TempDir dir;
+  const testing::WorkingDir cwd(dir.path());
+  for (const std::size_t length : {43, 44, 55, 56, 80, 159, 1000}) {
+    SCOPED_TRACE(length);
+    // Directories of up to 99 characters, then the file: `length` characters in all.
+    std::string name;
+    std::size_t n = 0;
+    while (name.size() + 12 < length) {
+      const std::size_t part = std::min<std::size_t>(99, length - name.size() - 12);
+      name += std::string(part, static_cast<char>('a' + n++ % 26)) + "/";
+    }
+    name += std::string(length - name.size() - 4, 'N') + ".TXT";
+    ASSERT_EQ(name.size(), length);
+    std::filesystem::create_directories(dir.PathOf(name.substr(0, name.rfind('/') + 1)));
+    testing::WriteBytes(dir.PathOf(name), NumberedFile(5));
+    Session session(name, {});
     const Screen seen = session.ViewToEsc();
-    const std::string status = "File: " + host::ShownPath(path);
     EXPECT_EQ(FindOnRow(seen, 1, kTitle), 40 - static_cast<int>(kTitle.size()) / 2)
         << ScreenDump(seen);
-    EXPECT_EQ(RowText(seen, 24, 1, 49), status.substr(0, 49));
-    EXPECT_EQ(RowText(seen, 24, 50, 70), "             Lines: 5");
-    EXPECT_EQ(RowText(seen, 24, 71, 80), status.substr(70, 10));
-    // The rest of the name ran on to row 25, under the key help.
+    EXPECT_EQ(RowText(seen, 24, 62, 80), " Lines: 5          ") << ScreenDump(seen);
+    const std::string shown = TrimRight(RowText(seen, 24, 1, 61));
+    const std::string hostName = host::ShownPath(name);
+    if (length <= 55) {
+      EXPECT_EQ(shown, "File: " + hostName);
+    } else {
+      // The first directory's start, the cut, and the separator and the file's name whole.
+      const std::string file = hostName.substr(hostName.find_last_of("/\\"));
+      EXPECT_EQ(shown.size(), 61u);
+      EXPECT_EQ(shown.substr(0, 8), "File: " + name.substr(0, 2));
+      EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+      EXPECT_EQ(shown.substr(shown.size() - file.size()), file);
+    }
+    // The bar keeps its colours, the count field its own.
+    EXPECT_TRUE(RowHasAttr(seen, 24, 1, 6, Attr(14, 1)));
     EXPECT_EQ(TrimRight(RowText(seen, 25)), std::string(40 - kHelp.size() / 2 - 1, ' ') + kHelp);
     EXPECT_TRUE(RowHasAttr(seen, 25, 1, 10, kBarAttr));
     EXPECT_EQ(TrimRight(RowText(seen, 3)), "line 1");
@@ -730,8 +813,8 @@ TEST(TextViewerTest, F1ShowsEveryKeyAndAnyKeyTakesItAway) {
     const Screen& help = session.screens[1];
     std::string shown;
     for (int y = 1; y <= 25; ++y) shown += RowText(help, y) + "\n";
-    for (const char* key : {"Keys of the viewer", "\x18 \x19", "PgUp PgDn", "Home", "End", "/",
-                            "n N", "E ", "F1", "Esc"}) {
+    for (const char* key : {"Keys of the viewer", "\x18 \x19", "PgUp PgDn", "Home", "End", "k j",
+                            "b Space", "g G", "/", "n N", "E ", "F1", "Ctrl-L", "Esc q"}) {
       EXPECT_NE(shown.find(key), std::string::npos) << key << "\n" << ScreenDump(help);
     }
     EXPECT_EQ(shown.find("add a post") != std::string::npos, board);
@@ -739,6 +822,65 @@ TEST(TextViewerTest, F1ShowsEveryKeyAndAnyKeyTakesItAway) {
     EXPECT_EQ(RowText(help, 25), RowText(before, 25));
     for (int y = 1; y <= 25; ++y) EXPECT_EQ(RowText(session.screens[2], y), RowText(before, y));
   }
+}
+
+// At 80 columns the key help row names the keys it always has; a wider row also names / and
+// F1, as long as the whole text fits. Every key of the table has its line in the F1 window.
+TEST(TextViewerTest, KeyHelpNamesSearchAndHelpWhereTheRowIsWider) {
+  struct Case {
+    bool board;
+    int width;
+    std::string text;
+  };
+  const Case cases[] = {
+      {false, 80, kHelp},
+      {true, 80, kHelpWithAdd},
+      {false, 81, "< \x18, \x19, PgUp, PgDn, / Search, <E>dit, F1 Help, ESC >"},
+      {true, 132, "< \x18, \x19, PgUp, PgDn, / Search, <E>dit, <A>dd, F1 Help, ESC >"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.board ? " columns, a board" : " columns"));
+    const ui::KeyTable<ViewerCommand> keys = ViewerKeys(c.board);
+    EXPECT_EQ(ui::KeyHelpText(keys, c.width), c.text);
+    for (const ui::KeyRow<ViewerCommand>& row : keys) EXPECT_FALSE(row.helpKeys.empty());
+  }
+  // A row too narrow for the wide words keeps the others.
+  ui::KeyTable<ViewerCommand> keys = ViewerKeys(false);
+  keys.push_back(ui::WhenWide<ViewerCommand>(
+      {{CharKey('Z')}, ViewerCommand::kHelp, "Z", "for the test", std::string(60, 'z')}));
+  EXPECT_EQ(ui::KeyHelpText(keys, 100), kHelp);
+  EXPECT_EQ(ui::KeyHelpText(keys, 132).size(), 114u);
+}
+
+// q leaves as Esc does, from the first start and after the editor started the viewer over;
+// Q stays the page key it always was. The search field takes the pagers' letters as text.
+TEST(TextViewerTest, QLeavesAndTheSearchFieldTakesThePagersLettersAsText) {
+  TempDir dir;
+  const std::string file = dir.WriteFile("LOG.TXT", NumberedFile(100));
+  struct Case {
+    std::string keys;
+    std::size_t left;  // keys not read when the viewer returned
+  };
+  const Case cases[] = {{"q", 1}, {"Qq", 1}, {"neq", 1}, {"Q", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    ScriptedTerminal term(Script(c.keys));
+    term.Add(kEsc);
+    testing::ViewerStage app(term);
+    app.config.EditorPath = dir.PathOf("no-such-editor");
+    app.ViewFile = file;
+    app.View();
+    EXPECT_EQ(term.KeysLeft(), c.left);
+    // Left as after Esc: the whole screen cleared.
+    for (int y = 1; y <= 25; ++y) {
+      EXPECT_EQ(TrimRight(RowText(app.kit.screen, y)), "") << y;
+      EXPECT_TRUE(RowHasAttr(app.kit.screen, y, 1, 80, kTextAttr)) << y;
+    }
+  }
+  Session session(file, Script("/jk bgGq\r"));
+  const Screen seen = session.ViewToEsc();
+  EXPECT_EQ(session.app.memory.search, "jk bgGq");
+  EXPECT_EQ(WindowRows(seen), ExpectedRows(100, 1)) << ScreenDump(seen);
 }
 
 // The key help row and the F1 window are made from the viewer's table: a row added to it is
