@@ -221,6 +221,55 @@ TEST_F(FlowsTest, TavernInColourAndDailyLogScrolls) {
   QuitFromMenu(*s);
 }
 
+// The pagers' keys move the daily log, and Ctrl-L draws the whole screen again over what
+// another program wrote on it (a wall message, say), at the menu and in the viewer, without
+// acting as a key there or being typed into the search field; q leaves the viewer.
+TEST_F(FlowsTest, PagerKeysMoveTheLogAndCtrlLDrawsTheScreenAgain) {
+  const std::vector<std::string> log = GameLines("LOGNOW.TXT");
+  const int last = static_cast<int>(log.size()) - (kTextRows - 1);
+  ASSERT_GT(last, kTextRows + 2);  // Space from line 2 is a whole page
+  auto s = Start();
+  WaitForMenu(*s, "View mail by raw mail##.dat");
+  s->WriteToScreen("\x1b[H\x1b[2JBroadcast message from root\r\n");
+  ASSERT_FALSE(MenuShown(*s)) << s->ScreenText();
+  s->SendKeys("\x0c");
+  WaitForMenu(*s, "View mail by raw mail##.dat");
+
+  s->SendKeys("E");
+  WaitForViewer(*s, "LOGNOW.TXT", log, 1);
+  struct Step {
+    const char* key;
+    int top;  // first line shown afterwards
+  };
+  const Step steps[] = {{"j", 2},    {"j", 3},        {"k", 2}, {" ", 24}, {"b", 2},
+                        {"G", last}, {"k", last - 1}, {"g", 1}, {" ", 23}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string("key \"") + step.key + "\"");
+    s->SendKeys(step.key);
+    WaitForViewer(*s, "LOGNOW.TXT", log, step.top);
+    if (HasFatalFailure()) return;
+  }
+  // Written over part of the page and the status bar: only a full redraw mends it.
+  s->WriteToScreen("\x1b[10;5HBroadcast message from root\x1b[24;1H\x1b[2K");
+  ASSERT_FALSE(ViewerStatusShows(*s, "LOGNOW.TXT", static_cast<int>(log.size())));
+  s->SendKeys("\x0c");
+  WaitForViewer(*s, "LOGNOW.TXT", log, 23);
+  EXPECT_EQ(s->FindRow("Broadcast"), 0) << s->ScreenText();
+
+  s->SendKeys("/");
+  ASSERT_TRUE(s->WaitUntil([&] { return s->RowText(24).rfind("Search: ", 0) == 0; }))
+      << s->ScreenText();
+  s->SendKeys("\x0c");
+  s->SendKeys("zq");
+  ASSERT_TRUE(s->WaitUntil([&] { return TrimRight(s->RowText(24)) == "Search: zq"; }))
+      << s->ScreenText();
+  s->SendKey(VTERM_KEY_ESCAPE);
+  WaitForViewer(*s, "LOGNOW.TXT", log, 23);
+  s->SendKeys("q");
+  WaitForMenu(*s, "View Daily Happenings (lognow.txt)");
+  QuitFromMenu(*s);
+}
+
 TEST_F(FlowsTest, MailByHandleOpensMailAndReportsPlayersWithout) {
   const std::vector<std::string> mail0 = GameLines("MAIL0.DAT");
   ASSERT_FALSE(mail0.empty());
