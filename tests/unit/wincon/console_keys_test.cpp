@@ -45,6 +45,8 @@ TEST(ConsoleKeysTest, EventsToDosPairs) {
       {"Esc", Down(0x1B, 0x01, 0x1B), Key{27, 0}},
       {"Esc without its character (Wine)", Down(0x1B, 0x01, 0), Key{27, 0}},
       {"Ctrl-C", Down('C', 0x2E, 3, kLeftCtrl), Key{3, 0}},
+      // The terminal's policy takes this one to draw the window again.
+      {"Ctrl-L", Down('L', 0x26, 12, kRightCtrl), Key{12, 0}},
       {"Ctrl-@", Down('2', 0x03, 0, kRightCtrl), Ext(3)},
       // The extended keys by their virtual key, with or without a scan code.
       {"Up", Down(0x26, 0x48, 0), Ext(72)},
