@@ -852,6 +852,37 @@ TEST(TextViewerTest, KeyHelpNamesSearchAndHelpWhereTheRowIsWider) {
   EXPECT_EQ(ui::KeyHelpText(keys, 132).size(), 114u);
 }
 
+// In a window of 132 x 50 the viewer's key help names / and F1, and a name too long for the
+// wider status bar is shortened to the room it has there, "Lines: N" whole before the edge.
+TEST(TextViewerTest, AWideWindowNamesSearchAndHelpAndGivesTheNameMoreRoom) {
+  class WideTerminal : public ScriptedTerminal {
+   public:
+    using ScriptedTerminal::ScriptedTerminal;
+    ScreenSize WindowSize() override { return {132, 50}; }
+  };
+  TempDir dir;
+  const testing::WorkingDir cwd(dir.path());
+  const std::string name = std::string(150, 'd') + "/DIRT.TXT";
+  std::filesystem::create_directories(dir.PathOf(std::string(150, 'd')));
+  testing::WriteBytes(dir.PathOf(name), NumberedFile(5));
+  WideTerminal term(std::vector<Key>{});
+  term.Add(kEsc);
+  Screen atEsc;
+  term.beforeKey = [&](std::size_t, const Screen& s) { atEsc = s; };
+  testing::ViewerStage app(term);
+  app.ViewFile = name;
+  app.View();
+  ASSERT_EQ(atEsc.Size(), (ScreenSize{132, 50})) << ScreenDump(atEsc);
+  const std::string help = "< \x18, \x19, PgUp, PgDn, / Search, <E>dit, F1 Help, ESC >";
+  EXPECT_EQ(RowText(atEsc, 50, 1, 132).find(help), 65 - help.size() / 2)
+      << RowText(atEsc, 50, 1, 132);
+  // The label stands at column 115 (the field's 20 columns end 30 before the edge); the name
+  // fills the room before it but one blank.
+  const std::string status = RowText(atEsc, 49, 1, 132);
+  EXPECT_EQ(status.substr(113), " Lines: 5" + std::string(10, ' ')) << status;
+  EXPECT_EQ(status.substr(0, 113), "File: " + std::string(95, 'd') + ".../DIRT.TXT");
+}
+
 // q leaves as Esc does, from the first start and after the editor started the viewer over;
 // Q stays the page key it always was. The search field takes the pagers' letters as text.
 TEST(TextViewerTest, QLeavesAndTheSearchFieldTakesThePagersLettersAsText) {
