@@ -880,7 +880,8 @@ TEST(TextViewerTest, AWideWindowNamesSearchAndHelpAndGivesTheNameMoreRoom) {
   // fills the room before it but one blank.
   const std::string status = RowText(atEsc, 49, 1, 132);
   EXPECT_EQ(status.substr(113), " Lines: 5" + std::string(10, ' ')) << status;
-  EXPECT_EQ(status.substr(0, 113), "File: " + std::string(95, 'd') + ".../DIRT.TXT");
+  EXPECT_EQ(status.substr(0, 113),
+            "File: " + std::string(95, 'd') + "..." + host::kPathSeparator + "DIRT.TXT");
 }
 
 // q leaves as Esc does, from the first start and after the editor started the viewer over;
