@@ -19,6 +19,7 @@
 #include "support/scoped_env.h"
 #include "support/scripted_terminal.h"
 #include "support/special_files.h"
+#include "support/test_editor.h"
 #include "support/viewer_stage.h"
 #include "support/work_dir.h"
 
@@ -234,12 +235,14 @@ TEST(TextViewerTest, EndAndSearchInAVeryBigFileReachItsEnd) {
     std::string keys;
     int first;
   };
-  // After E (an editor that cannot start) the file is opened again at the line it was on,
+  // After E (an editor that changes nothing) the file is opened again at the line it was on,
   // which only the look through the rest of it reaches.
   const Case cases[] = {
       {">", kLines - 21}, {"/499990\r", kLines - 21}, {"<>u", kLines - 22}, {">uE", kLines - 22}};
-  // A letter that went astray must not start an editor.
+  // A letter that went astray must not start a real editor; E starts one of the test's own.
   testing::ScopedEnv noEditorsOnPath("PATH", dir.path());
+  const std::string testEditor =
+      testing::MakeTestEditor(dir, "edit", "", testing::EditorThen::kNothing, 0);
   testing::ScopedEnv visual("VISUAL", std::nullopt);
   testing::ScopedEnv editor("EDITOR", std::nullopt);
   for (const Case& c : cases) {
@@ -247,7 +250,7 @@ TEST(TextViewerTest, EndAndSearchInAVeryBigFileReachItsEnd) {
     // Nothing typed while the first part is looked through (a key read then would wait for
     // the opening), the keys right after it, then time for the rest.
     Session session(path, {});
-    session.app.config.EditorPath = dir.PathOf("no-such-editor");
+    session.app.config.EditorPath = testEditor;
     session.term.msPerWait = 1;
     session.term.Add(testing::Idle{static_cast<int>(FollowedFile::kOpenLook >> 16) + 1});
     for (const Key& key : Script(c.keys)) session.term.Add(key);
@@ -889,6 +892,8 @@ TEST(TextViewerTest, AWideWindowNamesSearchAndHelpAndGivesTheNameMoreRoom) {
 TEST(TextViewerTest, QLeavesAndTheSearchFieldTakesThePagersLettersAsText) {
   TempDir dir;
   const std::string file = dir.WriteFile("LOG.TXT", NumberedFile(100));
+  const std::string editor =
+      testing::MakeTestEditor(dir, "edit", "", testing::EditorThen::kNothing, 0);
   struct Case {
     std::string keys;
     std::size_t left;  // keys not read when the viewer returned
@@ -899,7 +904,7 @@ TEST(TextViewerTest, QLeavesAndTheSearchFieldTakesThePagersLettersAsText) {
     ScriptedTerminal term(Script(c.keys));
     term.Add(kEsc);
     testing::ViewerStage app(term);
-    app.config.EditorPath = dir.PathOf("no-such-editor");
+    app.config.EditorPath = editor;
     app.ViewFile = file;
     app.View();
     EXPECT_EQ(term.KeysLeft(), c.left);
