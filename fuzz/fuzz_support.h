@@ -17,6 +17,7 @@ class NullTerminal : public Terminal {
     if (ms == 0) return std::nullopt;
     throw InputEnded{};
   }
+  KeyOrPaste ReadKeyOrPaste() override { throw InputEnded{}; }
   void Pause(int) override {}
   void Bell() override {}
   void Suspend() override {}

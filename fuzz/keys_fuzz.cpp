@@ -2,7 +2,8 @@
 // bytes it has given up on, makes the same inputs whether the bytes come at once or one a read,
 // yields only real characters; every DOS key pair made from them is one the program knows, a
 // typed picture of a control code never acts as that control key, and only Esc takes the input
-// after it.
+// after it. A paste's text is the same either way, real characters, never longer than a paste
+// may be, and never a key.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -58,24 +59,39 @@ std::vector<KeySequence> TerminalKeys() {
   });
 }
 
+struct Parsed {
+  std::vector<KeyInput> inputs;
+  std::vector<std::u32string> pastes;
+  bool operator==(const Parsed&) const = default;
+};
+
+void Take(KeyParser& parser, KeyInput in, Parsed& out) {
+  out.inputs.push_back(in);
+  if (in == KeyInput::Key(inkpeek::tty::KeyCode::kPaste)) out.pastes.push_back(parser.TakePaste());
+}
+
 // Every input of the bytes, fed in reads of `chunk` bytes, as the terminal takes them: as far
 // as they go after each read, and what is left given up when nothing more comes.
-std::vector<KeyInput> Parse(KeyParser& parser, std::string_view bytes, std::size_t chunk) {
-  std::vector<KeyInput> out;
+Parsed Parse(KeyParser& parser, std::string_view bytes, std::size_t chunk) {
+  Parsed out;
   for (std::size_t at = 0; at < bytes.size(); at += chunk) {
     parser.Feed(bytes.substr(at, chunk));
-    while (std::optional<KeyInput> in = parser.Next()) out.push_back(*in);
+    while (std::optional<KeyInput> in = parser.Next()) Take(parser, *in, out);
   }
   while (parser.Holding()) {
     const std::size_t held = parser.Held();
     if (std::optional<KeyInput> in = parser.Next(true)) {
-      out.push_back(*in);
+      Take(parser, *in, out);
     } else if (parser.Held() >= held) {
       std::abort();  // given up, yet still held: the key wait would wait on it for ever
     }
-    while (std::optional<KeyInput> in = parser.Next()) out.push_back(*in);
+    while (std::optional<KeyInput> in = parser.Next()) Take(parser, *in, out);
   }
   return out;
+}
+
+bool RealCharacter(std::uint32_t c) {
+  return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
 }
 
 void CheckKey(KeyInput in, std::optional<KeyInput> next, const DecodedKey& decoded) {
@@ -102,13 +118,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
   KeyParser whole(TerminalKeys(), utf8, latin1);
-  const std::vector<KeyInput> inputs = Parse(whole, bytes, bytes.size() + 1);
+  const Parsed parsed = Parse(whole, bytes, bytes.size() + 1);
   KeyParser split(TerminalKeys(), utf8, latin1);
-  if (Parse(split, bytes, 1) != inputs) std::abort();
+  if (Parse(split, bytes, 1) != parsed) std::abort();
+  const std::vector<KeyInput>& inputs = parsed.inputs;
 
+  for (const std::u32string& paste : parsed.pastes) {
+    if (paste.size() > inkpeek::tty::kMaxPastedChars) std::abort();
+    for (char32_t c : paste) {
+      if (!RealCharacter(c)) std::abort();
+    }
+  }
   for (const KeyInput& in : inputs) {
     if (in.isKeyCode) continue;
-    if (in.value > 0x10FFFF || (in.value >= 0xD800 && in.value <= 0xDFFF)) std::abort();
+    if (!RealCharacter(in.value)) std::abort();
     // In UTF-8 a control character past ASCII can only be typed as its two-byte form.
     if (utf8 && in.value >= 0x80 && in.value < 0xA0 && bytes.find('\xc2') == bytes.npos)
       std::abort();

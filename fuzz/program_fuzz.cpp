@@ -50,6 +50,7 @@ class KeyTerminal : public inkpeek::Terminal {
     if (keys_.empty() && ms == 0) return std::nullopt;
     return ReadKey();
   }
+  inkpeek::KeyOrPaste ReadKeyOrPaste() override { return {ReadKey()}; }
   void Pause(int) override {}
   void Bell() override {}
   void Suspend() override {}

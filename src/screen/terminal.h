@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "screen/screen.h"
 
@@ -16,9 +17,18 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
-// Handed out by ReadKey and ReadKeyWithin once after the window changed size, before the keys
-// typed after it; WindowSize() then holds the new size. No keyboard sends a scan code of 254.
+// Handed out by ReadKey, ReadKeyWithin and ReadKeyOrPaste once after the window changed size,
+// before the keys typed after it; WindowSize() then holds the new size. No keyboard sends a scan
+// code of 254.
 inline constexpr Key kResizedKey{0, 254};
+
+// What a reader that takes pasted text gets: a key, or text pasted into the terminal (as
+// PastedText makes it: code page 437 glyphs only).
+struct KeyOrPaste {
+  Key key{};  // the key typed, unless `pasted`
+  bool pasted = false;
+  std::string text{};  // what was pasted
+};
 
 // Thrown from ReadKey when input can no longer come (terminal gone, a terminating signal,
 // a script run out). The program unwinds to main, restores the terminal and exits with the code.
@@ -30,11 +40,16 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
   virtual void Present(const Screen& screen) = 0;
+  // Keys only: text pasted meanwhile is dropped with one bell, so that no screen can take
+  // pasted bytes for keys (a line of text ending in Enter, say).
   virtual Key ReadKey() = 0;
   // Waits at most `ms` milliseconds for a key (0: only a key already typed) and gives nothing
-  // when none came. Time passes without a key only here and in Pause, so that a screen can
-  // watch something outside (a file growing) without a thread.
+  // when none came; text pasted meanwhile is dropped with one bell, as in ReadKey. Time passes
+  // without a key only here and in Pause, so that a screen can watch something outside (a file
+  // growing) without a thread.
   virtual std::optional<Key> ReadKeyWithin(int ms) = 0;
+  // A key, or text pasted: only a reader that puts the text into a line asks for it.
+  virtual KeyOrPaste ReadKeyOrPaste() = 0;
   // A steady clock in milliseconds, to tell how long a piece of work has taken so far.
   virtual std::int64_t Milliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -3,6 +3,7 @@
 // The policy above it (policy_terminal.h) decides what is shown when, and what a key is for.
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "screen/screen.h"
@@ -21,6 +22,7 @@ struct Happening {
   enum class Kind {
     kNothing,    // the wait's time is up, or the system's own slice of it
     kKey,        // `key` was typed
+    kPasted,     // `pasted` was pasted, its characters as they came
     kResized,    // the window's size may have changed: Size() holds what it is now
     kStopAsked,  // a stop from outside: the terminal goes back to the shell while stopped
     kEnded,      // no more input can come; `exitCode` is what the program ends with
@@ -28,6 +30,7 @@ struct Happening {
   Kind kind = Kind::kNothing;
   Key key{};
   int exitCode = 0;
+  std::u32string pasted{};
 };
 
 // What a wait looks out for. Keys not taken stay with the system, in order.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "screen/pasted_text.h"
+
 namespace inkpeek::term {
 
 bool Fits(WindowSize window) {
@@ -110,26 +112,37 @@ void PolicyTerminal::RedrawIfStale() {
   if (stale_ && presented_ && !showingNotice_ && Fits(device_->Size())) Draw();
 }
 
-// The next key, or nothing once `deadline` has passed; without one it waits as long as it
-// takes. Size changes and stops are handled meanwhile.
-std::optional<Key> PolicyTerminal::NextKey(std::optional<std::int64_t> deadline) {
+// A paste that reaches a reader of keys alone is no key at all: it is dropped, with one bell
+// so that the sysop hears it went nowhere.
+bool PolicyTerminal::Ignored(const KeyOrPaste& input, bool takesPaste) {
+  if (!input.pasted || takesPaste) return false;
+  rangSinceKey_ = false;
+  Bell();
+  return true;
+}
+
+// The next key (or paste, for a reader that takes one), or nothing once `deadline` has passed;
+// without one it waits as long as it takes. Size changes and stops are handled meanwhile.
+std::optional<KeyOrPaste> PolicyTerminal::NextInput(std::optional<std::int64_t> deadline,
+                                                    bool takesPaste) {
   for (;;) {
     // A screen that fills the window lays itself out again before it takes the next key.
     if (!showingNotice_ && !(device_->Size() == told_)) {
       told_ = device_->Size();
-      return kResizedKey;
+      return KeyOrPaste{kResizedKey};
     }
-    if (!showingNotice_ && !held_.empty()) {
-      const Key key = held_.front();
+    while (!showingNotice_ && !held_.empty()) {
+      KeyOrPaste input = std::move(held_.front());
       held_.pop_front();
-      return key;
+      if (!Ignored(input, takesPaste)) return input;
     }
     int ms = -1;
     if (deadline) {
       ms = static_cast<int>(
           std::clamp<std::int64_t>(*deadline - device_->Milliseconds(), 0, INT_MAX));
     }
-    const Happening got = device_->Wait(ms, Listen::kKeys);
+    Happening got = device_->Wait(ms, Listen::kKeys);
+    std::optional<KeyOrPaste> input;
     switch (got.kind) {
       case Happening::Kind::kEnded:
         throw InputEnded{got.exitCode};
@@ -147,16 +160,31 @@ std::optional<Key> PolicyTerminal::NextKey(std::optional<std::int64_t> deadline)
           if (Active()) HandleResize();
           break;
         }
-        // Keys typed at the size notice would act on a screen the sysop cannot see: they wait,
-        // in order, as a keyboard buffer keeps them.
-        if (!showingNotice_) return got.key;
-        if (held_.size() < kMaxHeldKeys) held_.push_back(got.key);
+        input = KeyOrPaste{got.key};
+        break;
+      case Happening::Kind::kPasted:
+        input = KeyOrPaste{{}, true, PastedText(got.pasted)};
         break;
       case Happening::Kind::kNothing:
         break;
     }
+    if (input) {
+      // What is typed at the size notice would act on a screen the sysop cannot see: it
+      // waits, in order, as a keyboard buffer keeps keys.
+      if (showingNotice_) {
+        if (held_.size() < kMaxHeldKeys) held_.push_back(std::move(*input));
+      } else if (!Ignored(*input, takesPaste)) {
+        return input;
+      }
+    }
     if (deadline && device_->Milliseconds() >= *deadline) return std::nullopt;
   }
+}
+
+std::optional<Key> PolicyTerminal::NextKey(std::optional<std::int64_t> deadline) {
+  std::optional<KeyOrPaste> input = NextInput(deadline, false);
+  if (!input) return std::nullopt;
+  return input->key;
 }
 
 Key PolicyTerminal::ReadKey() {
@@ -173,6 +201,13 @@ std::optional<Key> PolicyTerminal::ReadKeyWithin(int ms) {
   // The bell rings at most once a key, not once a wait.
   if (key) rangSinceKey_ = false;
   return key;
+}
+
+KeyOrPaste PolicyTerminal::ReadKeyOrPaste() {
+  if (restored_) throw InputEnded{1};
+  rangSinceKey_ = false;
+  RedrawIfStale();
+  return *NextInput(std::nullopt, true);
 }
 
 // Keys stay queued; the end cuts the pause short, and a resize or a stop is seen to at once.

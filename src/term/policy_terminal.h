@@ -1,9 +1,10 @@
 #pragma once
 // The terminal as the program sees it, the same on every system: the screen drawn only in a
 // window big enough for it (a notice naming the size needed otherwise), keys typed at the notice
-// kept for the screen's return, the bell at most once a key, and the terminal handed to a child
-// program and taken back. The window's size and what it means for the screen are decided here
-// alone; the system's side (device.h) only reads the keys and writes the window.
+// kept for the screen's return, the bell at most once a key, pasted text handed only to a reader
+// that asks for it, and the terminal handed to a child program and taken back. The window's size
+// and what it means for the screen are decided here alone; the system's side (device.h) only reads
+// the keys and writes the window.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -20,8 +21,9 @@ namespace inkpeek::term {
 // The smallest window the screen is drawn in.
 inline constexpr WindowSize kNeeded{kMinCols, kMinRows};
 
-// Keys typed at the size notice wait for the screen to come back; past this many (something
-// pouring bytes in) the rest are dropped. A system's own batch of keys keeps the same bound.
+// Keys typed (and text pasted) at the size notice wait for the screen to come back; past this
+// many (something pouring bytes in) the rest are dropped. A system's own batch of keys keeps
+// the same bound.
 inline constexpr std::size_t kMaxHeldKeys = 4096;
 
 // Ctrl-L: whatever the window shows is drawn again from the last screen (or the notice).
@@ -45,6 +47,7 @@ class PolicyTerminal final : public Terminal {
   void Present(const Screen& screen) override;
   Key ReadKey() override;
   std::optional<Key> ReadKeyWithin(int ms) override;
+  KeyOrPaste ReadKeyOrPaste() override;
   std::int64_t Milliseconds() override { return device_->Milliseconds(); }
   void Pause(int ms) override;
   void Bell() override;
@@ -62,7 +65,9 @@ class PolicyTerminal final : public Terminal {
   void StopHere();
   void TakeBack();
   void RedrawIfStale();
+  std::optional<KeyOrPaste> NextInput(std::optional<std::int64_t> deadline, bool takesPaste);
   std::optional<Key> NextKey(std::optional<std::int64_t> deadline);
+  bool Ignored(const KeyOrPaste& input, bool takesPaste);
 
   std::unique_ptr<Device> device_;
   Screen last_;  // what the program last presented
@@ -75,7 +80,8 @@ class PolicyTerminal final : public Terminal {
   bool restored_ = false;
   // A file full of BEL bytes must not ring the terminal hundreds of times: one bell a key.
   bool rangSinceKey_ = false;
-  std::deque<Key> held_;  // typed at the size notice, handed out once the screen is back
+  // Typed or pasted at the size notice, handed out once the screen is back.
+  std::deque<KeyOrPaste> held_;
   // The window's size as the program was last told it: a key read after the window changed
   // size is the resize first.
   term::WindowSize told_;

@@ -337,8 +337,59 @@ KeyParser::Match KeyParser::MatchUtf8(std::string_view bytes) {
   return {Status::kComplete, length, KeyInput::Char(cp)};
 }
 
+void KeyParser::AddPasted(char32_t c) {
+  if (paste_.size() < kMaxPastedChars) paste_.push_back(c);
+}
+
+// The paste's text up to its end mark, as far as the bytes held go; true once it has ended.
+// Characters are read as typed ones are; any other byte, ESC among them, is a character of the
+// paste too, for whoever takes it to judge.
+bool KeyParser::ReadPaste(bool gaveUp) {
+  while (head_ < buffer_.size()) {
+    const std::string_view bytes(buffer_.data() + head_, buffer_.size() - head_);
+    if (bytes.starts_with(kPasteEnd)) {
+      Consume(kPasteEnd.size());
+      pasting_ = false;
+      pasted_ = std::move(paste_);
+      paste_.clear();
+      return true;
+    }
+    // The start of the end mark waits for the rest of it.
+    if (kPasteEnd.starts_with(bytes) && !gaveUp) return false;
+    const auto b = static_cast<std::uint8_t>(bytes[0]);
+    if (b < 0x80) {
+      AddPasted(b);
+      Consume(1);
+      continue;
+    }
+    if (!utf8_) {
+      if (const char32_t c = highBytes_[b - 0x80]; c != 0) AddPasted(c);
+      Consume(1);
+      continue;
+    }
+    const Match m = MatchUtf8(bytes);
+    if (m.status == Status::kIncomplete && !gaveUp) return false;
+    if (m.status != Status::kComplete) {
+      Consume(1);
+      continue;
+    }
+    AddPasted(static_cast<char32_t>(m.input.value));
+    Consume(m.length);
+  }
+  if (!gaveUp) return false;
+  pasting_ = false;
+  pasted_ = std::move(paste_);
+  paste_.clear();
+  return true;
+}
+
 std::optional<KeyInput> KeyParser::Next(bool gaveUp) {
-  while (Holding()) {
+  for (;;) {
+    if (pasting_) {
+      if (!ReadPaste(gaveUp)) return std::nullopt;
+      return KeyInput::Key(KeyCode::kPaste);
+    }
+    if (!Holding()) return std::nullopt;
     const std::string_view bytes(buffer_.data() + head_, buffer_.size() - head_);
     Match m = MatchTable(bytes);
     if (m.status == Status::kIncomplete && gaveUp) m = {};
@@ -366,10 +417,15 @@ std::optional<KeyInput> KeyParser::Next(bool gaveUp) {
       Consume(1);
       continue;
     }
+    if (m.length == kPasteStart.size() && bytes.starts_with(kPasteStart)) {
+      Consume(m.length);
+      pasting_ = true;
+      paste_.clear();
+      continue;
+    }
     Consume(m.length);
     return m.input;
   }
-  return std::nullopt;
 }
 
 bool WantsFollower(KeyInput in) {

@@ -35,6 +35,7 @@ enum class KeyCode : std::uint8_t {
   kBackspace,
   kF1,
   kF10 = kF1 + 9,
+  kPaste,  // text was pasted (between the terminal's paste marks): KeyParser::TakePaste has it
 };
 
 // One input: a key sequence (value is a KeyCode) or a typed Unicode character.
@@ -57,9 +58,16 @@ struct KeySequence {
 std::vector<KeySequence> TerminfoKeySequences(
     const std::vector<std::pair<std::string, std::string>>& keyCaps);
 
+// The marks a terminal in bracketed paste mode puts around pasted text.
+inline constexpr std::string_view kPasteStart = "\x1b[200~";
+inline constexpr std::string_view kPasteEnd = "\x1b[201~";
+// Characters of one paste past this many are dropped: no line takes more.
+inline constexpr std::size_t kMaxPastedChars = 4096;
+
 // Splits what the terminal sends into inputs. The terminal's own key strings come first, then
 // the xterm, VT220 and Linux console forms (CSI and SS3 sequences, with modifiers), then
-// characters: UTF-8, or in a single-byte locale one byte each.
+// characters: UTF-8, or in a single-byte locale one byte each. Text between the paste marks is
+// one input, kPaste, whatever it holds (control bytes and escape sequences too): never keys.
 class KeyParser {
  public:
   // `highBytes`: outside UTF-8, the character each byte 128-255 stands for (0: none).
@@ -71,11 +79,16 @@ class KeyParser {
   // The next input of the bytes held. Nothing when none are held, or when those held may be the
   // start of a longer input (Holding() says which). `gaveUp`: no more bytes came within the
   // escape delay, so such a start is taken as it stands (Esc alone, an unfinished character
-  // dropped). Bytes that make no input are dropped.
+  // dropped). Bytes that make no input are dropped. In a paste, `gaveUp` means that nothing came
+  // for long enough to stop waiting for its end: the paste ends with what came.
   std::optional<KeyInput> Next(bool gaveUp = false);
 
-  bool Holding() const { return head_ < buffer_.size(); }
+  // Bytes are held, or a paste has started and not yet ended.
+  bool Holding() const { return pasting_ || head_ < buffer_.size(); }
+  bool InPaste() const { return pasting_; }
   std::size_t Held() const { return buffer_.size() - head_; }
+  // The characters of the paste Next last gave as kPaste, as they came; taking them leaves none.
+  std::u32string TakePaste() { return std::move(pasted_); }
 
  private:
   enum class Status { kNone, kComplete, kIncomplete };
@@ -89,12 +102,17 @@ class KeyParser {
   static Match MatchEscape(std::string_view bytes);
   static Match MatchUtf8(std::string_view bytes);
   void Consume(std::size_t n);
+  bool ReadPaste(bool gaveUp);
+  void AddPasted(char32_t c);
 
   std::vector<KeySequence> keys_;
   bool utf8_;
   std::array<char32_t, 128> highBytes_;
   std::string buffer_;
   std::size_t head_ = 0;
+  bool pasting_ = false;
+  std::u32string paste_;   // the paste so far
+  std::u32string pasted_;  // the paste last ended
 };
 
 // True for the input after which the terminal looks for a follower already waiting: Esc, which

@@ -65,6 +65,9 @@ constexpr std::array<int, 6> kHandledSignals = {SIGTERM,  SIGHUP,  SIGINT,
 
 // How long one key read waits before looking at the signal flag again.
 constexpr int kReadSliceMs = 100;
+// A paste whose end mark has not come after this long without a byte is ended with what came,
+// so that a terminal that never sends the mark cannot keep every key after it from being read.
+constexpr int kPasteGapMs = 5000;
 // Reads that fail at once this many times in a row mean the terminal has gone.
 constexpr int kMaxFailedReads = 3;
 
@@ -189,11 +192,15 @@ class TtyDevice final : public term::Device {
   int escDelayMs_ = 25;
   // The entry's strings for taking the terminal over and giving it back.
   std::string enacs_, smcup_, rmcup_, smkx_, rmkx_, smm_, rmm_, plainAttrs_, rmir_, margins_;
+  // Bracketed paste, where the entry names its strings: pasted text comes between marks, so
+  // that it is never read as keys.
+  std::string pasteOn_, pasteOff_;
   std::optional<KeyParser> keys_;
   // The screen goes out through our own writer, in one write per update.
   std::optional<ScreenWriter> writer_;
   std::string output_;  // kept between updates, so that its room is kept too
   int failedReads_ = 0;
+  std::int64_t lastBytesMs_ = 0;  // when bytes last came, for the gap in a paste
   std::optional<Input> pending_;
 };
 
@@ -211,6 +218,9 @@ TtyDevice::TtyDevice(const termios& shellMode, const SavedSignals& before)
   // The meta key's mode only where it can be switched off again at the end.
   rmm_ = TerminfoString("rmm");
   if (!rmm_.empty()) smm_ = TerminfoString("smm");
+  // Bracketed paste likewise only where it can be switched off again.
+  pasteOff_ = TerminfoString("BD");
+  if (!pasteOff_.empty()) pasteOn_ = TerminfoString("BE");
   plainAttrs_ = TerminfoString("sgr0");
   if (plainAttrs_.empty())
     plainAttrs_ = TerminfoString("rmacs") + TerminfoString("rmso") + TerminfoString("rmul");
@@ -306,8 +316,8 @@ void TtyDevice::ReadSize() {
 
 // What takes the terminal over: (at the start, the line-drawing set enabled) the alternate
 // screen, the whole screen as the scroll region, no attributes, no insert mode, the margin mode
-// of the entry, the keypad's application mode and the meta key's, and a cleared screen until
-// the first screen is drawn.
+// of the entry, the keypad's application mode, the meta key's and bracketed paste, and a cleared
+// screen until the first screen is drawn.
 std::string TtyDevice::TakeOver(bool atStart) const {
   std::string out = atStart ? enacs_ : std::string();
   out += smcup_;
@@ -317,19 +327,21 @@ std::string TtyDevice::TakeOver(bool atStart) const {
   out += margins_;
   out += smkx_;
   out += smm_;
+  out += pasteOn_;
   out += writer_->Caps().clear;
   return out;
 }
 
 // What gives it back after the writer's Release: the cursor on the bottom line, the normal
 // screen, the tab position counted from the left again, the keypad's and the meta key's normal
-// modes. Every mode TakeOver sets is undone here or by Release.
+// modes, pastes as typed. Every mode TakeOver sets is undone here or by Release.
 std::string TtyDevice::GiveBack() const {
   std::string out = ExpandTerminfo(writer_->Caps().cup, rows_ - 1, 0);
   out += rmcup_;
   out += '\r';
   out += rmkx_;
   if (!smm_.empty()) out += rmm_;
+  if (!pasteOn_.empty()) out += pasteOff_;
   return out;
 }
 
@@ -433,20 +445,26 @@ TtyDevice::Fill TtyDevice::ReadBytes(int timeoutMs) {
 }
 
 // The next input, waiting up to `timeoutMs` for it to start; once a key sequence has started,
-// each byte of its rest is waited for up to the escape delay.
+// each byte of its rest is waited for up to the escape delay. A paste takes as long as its
+// bytes take to come, with the waits as they would be for its first byte.
 std::optional<TtyDevice::Input> TtyDevice::Read(int timeoutMs) {
   for (;;) {
     if (gResized != 0) return Input{{}, true};
     if (std::optional<KeyInput> key = keys_->Next()) return Input{*key};
-    const bool started = keys_->Holding();
+    const bool pasting = keys_->InPaste();
+    const bool started = keys_->Holding() && !pasting;
     switch (ReadBytes(started ? escDelayMs_ : timeoutMs)) {
       case Fill::kBytes:
         failedReads_ = 0;
+        lastBytesMs_ = Milliseconds();
         continue;
       case Fill::kNothing:
         if (started) {
           if (std::optional<KeyInput> key = keys_->Next(true)) return Input{*key};
           continue;
+        }
+        if (pasting && Milliseconds() - lastBytesMs_ >= kPasteGapMs) {
+          if (std::optional<KeyInput> key = keys_->Next(true)) return Input{*key};
         }
         if (timeoutMs > 0) failedReads_ = 0;
         return std::nullopt;
@@ -486,6 +504,11 @@ term::Happening TtyDevice::WaitForKey(int sliceMs) {
   if (in->resize) {
     if (std::optional<term::Happening> signalled = Signalled()) return *signalled;
     return {};
+  }
+  if (in->key == KeyInput::Key(KeyCode::kPaste)) {
+    term::Happening pasted{term::Happening::Kind::kPasted};
+    pasted.pasted = keys_->TakePaste();
+    return pasted;
   }
   if (std::optional<Key> key = Decode(*in))
     return term::Happening{term::Happening::Kind::kKey, *key};

@@ -59,7 +59,7 @@ std::optional<std::string> ReadField(Kit& kit, int x, int y, int width, std::str
     screen.cursorVisible = true;
     screen.cursorShape =
         editor.mode() == LineEditor::Mode::kInsert ? kCursorBlock : kCursorUnderline;
-    step = editor.Press(kit.ReadKey());
+    step = editor.Take(kit.ReadKeyOrPaste());
   }
 
   // The field as it was left stays on the screen; after Esc it shows what was typed.

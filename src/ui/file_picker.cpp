@@ -585,7 +585,7 @@ class Picker {
       kit_.screen.cursorX = x1 + 2 + editor.CursorColumn();
       kit_.screen.cursorY = y1 + 1;
       kit_.ShowCursor();
-      step = editor.Press(kit_.ReadKey());
+      step = editor.Take(kit_.ReadKeyOrPaste());
     }
     std::optional<std::string> result;
     if (step == LineEditor::Step::kEnter) {

@@ -185,6 +185,11 @@ Key Kit::ReadKey() {
   }
 }
 
+KeyOrPaste Kit::ReadKeyOrPaste() {
+  Present();
+  return terminal_.ReadKeyOrPaste();
+}
+
 std::optional<Key> Kit::ReadKeyWithin(int ms) {
   if (resizePending_ && TakesResize()) return ReadKey();
   const std::int64_t until = terminal_.Milliseconds() + std::max(ms, 0);

@@ -59,8 +59,10 @@ class Kit {
   // The start-up screen mode again: cleared, cursor back, terminal restored.
   void RestoreScreenMode();
 
-  Key ReadKey();  // one whole DOS pair
+  Key ReadKey();  // one whole DOS pair; a paste meanwhile is dropped with one bell
   Key GetKey();   // the next key that GetKeyTakes
+  // One whole DOS pair, or text pasted: for a reader that puts the text into a line.
+  KeyOrPaste ReadKeyOrPaste();
   // One whole DOS pair if one comes within `ms` milliseconds (0: only one already typed).
   std::optional<Key> ReadKeyWithin(int ms);
   void Pause(int ms);

@@ -87,7 +87,19 @@ LineEditor::Step LineEditor::Press(Key key) {
     }
     return Step::kEditing;
   }
-  if (key.ch >= ' ' && (key.ch != 127 || rules_.typesDel)) Type(static_cast<char>(key.ch));
+  if (Typed(key.ch)) Type(static_cast<char>(key.ch));
+  return Step::kEditing;
+}
+
+void LineEditor::Paste(std::string_view text) {
+  for (const char c : text) {
+    if (Typed(static_cast<std::uint8_t>(c))) Type(c);
+  }
+}
+
+LineEditor::Step LineEditor::Take(const KeyOrPaste& input) {
+  if (!input.pasted) return Press(input.key);
+  Paste(input.text);
   return Step::kEditing;
 }
 

@@ -2,9 +2,11 @@
 // The one line editor behind every typed line (the kit's field, the file list's typed name):
 // a text of at most `width` characters, a cursor in it and the keys that edit it, from a table.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "screen/terminal.h"
 #include "ui/key_table.h"
 
 namespace inkpeek::ui {
@@ -43,6 +45,11 @@ class LineEditor {
   LineEditor(Rules rules, std::string_view text, std::size_t cursor = 0);
 
   Step Press(Key key);
+  // Pasted text (as PastedText makes it) typed in at the cursor, as far as the width goes: it
+  // never ends the line, whatever it holds.
+  void Paste(std::string_view text);
+  // A key or a paste, as read.
+  Step Take(const KeyOrPaste& input);
 
   const std::string& text() const { return text_; }
   std::size_t cursor() const { return cursor_; }
@@ -52,6 +59,7 @@ class LineEditor {
 
  private:
   void Type(char c);
+  bool Typed(std::uint8_t c) const { return c >= ' ' && (c != 127 || rules_.typesDel); }
 
   Rules rules_;
   std::size_t limit_;

@@ -284,7 +284,9 @@ std::optional<term::Happening> ConsoleDevice::Ended() const {
   return std::nullopt;
 }
 
-// Reads what the console has: its keys and a change of the window's size, in order.
+// Reads what the console has: its keys and a change of the window's size, in order. Text pasted
+// into the console comes as key events like typed ones, with nothing to tell them apart, so it
+// is read as typed.
 void ConsoleDevice::TakeInput() {
   INPUT_RECORD records[32];
   DWORD count = 0;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "screen/cp437.h"
+#include "screen/pasted_text.h"
+
 namespace inkpeek::testing {
 
 std::vector<Key> Keys(std::string_view text) {
@@ -13,6 +16,28 @@ std::vector<Key> Keys(std::string_view text) {
 
 void ScriptedTerminal::Add(std::vector<Key> keys) {
   for (const Key& key : keys) Add(key);
+}
+
+void ScriptedTerminal::Add(const Paste& paste) {
+  std::u32string chars;
+  std::string_view rest = paste.text;
+  while (!rest.empty()) {
+    char32_t c = 0;
+    const std::size_t n = DecodeUtf8(rest, c);
+    if (n == 0) {
+      rest.remove_prefix(1);
+      continue;
+    }
+    chars.push_back(c);
+    rest.remove_prefix(n);
+  }
+  steps_.push_back(Step{{}, 0, PastedText(chars)});
+}
+
+bool ScriptedTerminal::DropPaste(const Step& step) {
+  if (!step.pasted) return false;
+  ++bells;
+  return true;
 }
 
 void ScriptedTerminal::Present(const Screen& screen) {
@@ -32,7 +57,19 @@ Key ScriptedTerminal::ReadKey() {
     Reach();
     if (next_ >= steps_.size()) throw InputEnded{99};
     Step& step = steps_[next_++];
+    if (DropPaste(step)) continue;
     if (step.idleMs == 0) return step.key;
+    now += step.idleMs;
+  }
+}
+
+KeyOrPaste ScriptedTerminal::ReadKeyOrPaste() {
+  for (;;) {
+    Reach();
+    if (next_ >= steps_.size()) throw InputEnded{99};
+    Step& step = steps_[next_++];
+    if (step.pasted) return KeyOrPaste{{}, true, *step.pasted};
+    if (step.idleMs == 0) return KeyOrPaste{step.key};
     now += step.idleMs;
   }
 }
@@ -57,6 +94,10 @@ std::optional<Key> ScriptedTerminal::ReadKeyWithin(int ms) {
       throw InputEnded{99};
     }
     Step& step = steps_[next_];
+    if (DropPaste(step)) {
+      ++next_;
+      continue;
+    }
     if (step.idleMs == 0) {
       ++next_;
       return step.key;

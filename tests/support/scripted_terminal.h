@@ -1,6 +1,6 @@
 #pragma once
-// A terminal for tests: plays a list of keys and idle spells, records what was presented and
-// the pauses asked for, and never sleeps: its clock moves only when the script says time
+// A terminal for tests: plays a list of keys, pastes and idle spells, records what was presented
+// and the pauses asked for, and never sleeps: its clock moves only when the script says time
 // passes. When the script runs out, a read or a wait that would block throws InputEnded, so a
 // test that expects more input than it scripted fails instead of hanging.
 #include <functional>
@@ -46,6 +46,13 @@ struct Idle {
   int ms;
 };
 
+// A step of the script in which the sysop pastes `text` (UTF-8, as a clipboard holds it). It
+// reaches the screens as the real terminal hands it on: as PastedText to a reader that takes
+// pastes, dropped with one bell by any other.
+struct Paste {
+  std::string text;
+};
+
 class ScriptedTerminal : public Terminal {
  public:
   ScriptedTerminal() = default;
@@ -53,6 +60,7 @@ class ScriptedTerminal : public Terminal {
 
   void Add(std::vector<Key> keys);
   void Add(Key key) { steps_.push_back(Step{key, 0}); }
+  void Add(const Paste& paste);
   void Add(Idle idle) {
     if (idle.ms > 0) steps_.push_back(Step{{}, idle.ms});
   }
@@ -61,6 +69,7 @@ class ScriptedTerminal : public Terminal {
   void Present(const Screen& screen) override;
   Key ReadKey() override;
   std::optional<Key> ReadKeyWithin(int ms) override;
+  KeyOrPaste ReadKeyOrPaste() override;
   std::int64_t Milliseconds() override { return now; }
   void Pause(int ms) override {
     pauses.push_back(ms);
@@ -102,9 +111,12 @@ class ScriptedTerminal : public Terminal {
  private:
   struct Step {
     Key key;
-    int idleMs;  // > 0: an idle spell with this much of it left
+    int idleMs;                           // > 0: an idle spell with this much of it left
+    std::optional<std::string> pasted{};  // a paste, as PastedText makes it
   };
   void Reach();
+  // A paste for a reader of keys alone: dropped, with its one bell.
+  bool DropPaste(const Step& step);
 
   std::vector<Step> steps_;
   std::size_t next_ = 0;

@@ -47,29 +47,37 @@ std::vector<KeySequence> XtermKeys() {
   });
 }
 
+using Pastes = std::vector<std::u32string>;
+
+// An input as read; the text of a paste goes to `pastes`.
+void Take(KeyParser& parser, KeyInput in, Inputs& out, Pastes* pastes) {
+  out.push_back(in);
+  if (pastes != nullptr && in == K(KeyCode::kPaste)) pastes->push_back(parser.TakePaste());
+}
+
 // Everything the bytes make when they all arrive at once and nothing follows them.
-Inputs ParseAll(KeyParser& parser, const std::string& bytes) {
+Inputs ParseAll(KeyParser& parser, const std::string& bytes, Pastes* pastes = nullptr) {
   parser.Feed(bytes);
   Inputs out;
   for (;;) {
     if (std::optional<KeyInput> in = parser.Next()) {
-      out.push_back(*in);
+      Take(parser, *in, out, pastes);
     } else if (!parser.Holding()) {
       return out;
     } else if (std::optional<KeyInput> late = parser.Next(true)) {
-      out.push_back(*late);
+      Take(parser, *late, out, pastes);
     }
   }
 }
 
 // The same bytes one read each, each read taken as far as it goes before the next arrives.
-Inputs ParseByteByByte(KeyParser& parser, const std::string& bytes) {
+Inputs ParseByteByByte(KeyParser& parser, const std::string& bytes, Pastes* pastes = nullptr) {
   Inputs out;
   for (char b : bytes) {
     parser.Feed(std::string(1, b));
-    while (std::optional<KeyInput> in = parser.Next()) out.push_back(*in);
+    while (std::optional<KeyInput> in = parser.Next()) Take(parser, *in, out, pastes);
   }
-  Inputs rest = ParseAll(parser, "");
+  Inputs rest = ParseAll(parser, "", pastes);
   out.insert(out.end(), rest.begin(), rest.end());
   return out;
 }
@@ -115,8 +123,8 @@ TEST(KeyParserTest, SequencesAndCharactersWholeAndSplitIntoSingleBytes) {
       {"a mouse report is one input, not a key and text",
        "\x1b[<0;12;5Mq",
        {K(KeyCode::kOther), C(U'q')}},
-      {"pasted-text markers and private replies",
-       "\x1b[200~\x1b[?1;2c",
+      {"a paste's end mark with no paste, and a private reply",
+       "\x1b[201~\x1b[?1;2c",
        {K(KeyCode::kOther), K(KeyCode::kOther)}},
       {"the entry's backspace", "\x7f\x08", {K(KeyCode::kBackspace), C(8)}},
       {"control keys are keys, not signals",
@@ -256,6 +264,103 @@ TEST(KeyParserTest, TerminfoNamesToKeys) {
   EXPECT_EQ(keys[2].code, KeyCode::kF10);
 }
 
+// ---- Bracketed paste: the text between the marks is one input, never keys ----
+
+struct PasteCase {
+  const char* what;
+  std::string bytes;
+  Inputs inputs;
+  Pastes pastes;
+};
+
+TEST(KeyParserTest, PastedTextIsOneInputWholeAndSplitIntoSingleBytes) {
+  const KeyInput paste = K(KeyCode::kPaste);
+  const std::vector<PasteCase> cases = {
+      {"one line", "\x1b[200~hello\x1b[201~", {paste}, {U"hello"}},
+      {"several lines, then a key",
+       "\x1b[200~one\r\ntwo\rthree\n\x1b[201~x",
+       {paste, C(U'x')},
+       {U"one\r\ntwo\rthree\n"}},
+      {"keys before and after",
+       "a\x1b[200~b\x1b[201~\x1b[A",
+       {C(U'a'), paste, K(KeyCode::kUp)},
+       {U"b"}},
+      {"key sequences, control bytes and a broken end mark inside are text",
+       "\x1b[200~\x1b[A\x03\x7f\x1b\x1b[20x\x1b[200~\x1b[201~",
+       {paste},
+       {U"\x1b[A\x03\x7f\x1b\x1b[20x\x1b[200~"}},
+      {"UTF-8 characters, a byte that is none dropped",
+       "\x1b[200~\xc3\xa9\xff\xe2\x82\xac\xf0\x9f\x98\x80\x1b[201~",
+       {paste},
+       {U"\u00e9\u20ac\U0001F600"}},
+      {"an empty paste, and two in a row",
+       "\x1b[200~\x1b[201~\x1b[200~z\x1b[201~",
+       {paste, paste},
+       {U"", U"z"}},
+      {"an end that never comes: what came, once given up",
+       "\x1b[200~abc\x1b[20",
+       {paste},
+       {U"abc\x1b[20"}},
+  };
+  for (const PasteCase& c : cases) {
+    KeyParser whole(XtermKeys(), true);
+    Pastes wholePastes;
+    EXPECT_EQ(ParseAll(whole, c.bytes, &wholePastes), c.inputs) << c.what;
+    EXPECT_EQ(wholePastes, c.pastes) << c.what;
+    KeyParser split(XtermKeys(), true);
+    Pastes splitPastes;
+    EXPECT_EQ(ParseByteByByte(split, c.bytes, &splitPastes), c.inputs)
+        << c.what << ", one byte a read";
+    EXPECT_EQ(splitPastes, c.pastes) << c.what << ", one byte a read";
+  }
+}
+
+TEST(KeyParserTest, APasteWaitsForItsEndMarkUntilGivenUp) {
+  KeyParser parser(XtermKeys(), true);
+  parser.Feed("\x1b[200~line\r");
+  EXPECT_EQ(parser.Next(), std::nullopt);
+  EXPECT_TRUE(parser.InPaste());
+  EXPECT_TRUE(parser.Holding());
+  // Half an end mark waits for the rest of it.
+  parser.Feed("\x1b[20");
+  EXPECT_EQ(parser.Next(), std::nullopt);
+  parser.Feed("1~q");
+  EXPECT_EQ(parser.Next(), K(KeyCode::kPaste));
+  EXPECT_EQ(parser.TakePaste(), U"line\r");
+  EXPECT_FALSE(parser.InPaste());
+  EXPECT_EQ(parser.Next(), C(U'q'));
+
+  // Given up: the paste ends with what came, and what comes next is typed again.
+  parser.Feed("\x1b[200~a\xe2\x82");
+  EXPECT_EQ(parser.Next(), std::nullopt);
+  EXPECT_EQ(parser.Next(true), K(KeyCode::kPaste));
+  EXPECT_EQ(parser.TakePaste(), U"a");
+  EXPECT_FALSE(parser.Holding());
+  parser.Feed("\r");
+  EXPECT_EQ(parser.Next(), C(U'\r'));
+}
+
+TEST(KeyParserTest, APasteLongerThanAnyLineIsCutAndTheKeysAfterItStillCome) {
+  KeyParser parser(XtermKeys(), true);
+  const std::string text(kMaxPastedChars + 500, 'x');
+  Pastes pastes;
+  EXPECT_EQ(ParseAll(parser, "\x1b[200~" + text + "\r\x1b[201~\r", &pastes),
+            (Inputs{K(KeyCode::kPaste), C(U'\r')}));
+  ASSERT_EQ(pastes.size(), 1u);
+  EXPECT_EQ(pastes[0], std::u32string(kMaxPastedChars, U'x'));
+  EXPECT_EQ(parser.Held(), 0u);
+}
+
+TEST(KeyParserTest, APasteInASingleByteLocaleIsReadAsItsTyping) {
+  std::array<char32_t, 128> latin1{};
+  latin1[0xE9 - 0x80] = U'\u00e9';
+  KeyParser parser(XtermKeys(), false, latin1);
+  Pastes pastes;
+  EXPECT_EQ(ParseAll(parser, "\x1b[200~caf\xe9\x80!\x1b[201~", &pastes),
+            Inputs{K(KeyCode::kPaste)});
+  EXPECT_EQ(pastes, Pastes{U"caf\u00e9!"});
+}
+
 struct DecodeCase {
   KeyInput in;
   std::optional<KeyInput> next;
@@ -274,6 +379,9 @@ TEST(DecodeInputTest, InputsToDosKeyPairs) {
       {K(KeyCode::kEnter), std::nullopt, Key{13, 0}, false},
       {K(KeyCode::kBackspace), std::nullopt, Key{8, 0}, false},
       {K(KeyCode::kOther), std::nullopt, std::nullopt, false},
+      // A paste's text goes to a reader that asks for it; it is no key.
+      {K(KeyCode::kPaste), std::nullopt, std::nullopt, false},
+      {C(27), K(KeyCode::kPaste), Key{27, 0}, false},
       {C(27), std::nullopt, Key{27, 0}, false},
       {C(27), C(U'x'), Key{0, 45}, true},
       {C(27), C(U'Q'), Key{0, 16}, true},
