@@ -134,7 +134,7 @@ std::optional<KeyOrPaste> PolicyTerminal::NextInput(std::optional<std::int64_t> 
     while (!showingNotice_ && !held_.empty()) {
       KeyOrPaste input = std::move(held_.front());
       held_.pop_front();
-      if (!Ignored(input, takesPaste)) return input;
+      if (!Ignored(input, takesPaste)) return Taken(std::move(input));
     }
     int ms = -1;
     if (deadline) {
@@ -174,11 +174,17 @@ std::optional<KeyOrPaste> PolicyTerminal::NextInput(std::optional<std::int64_t> 
       if (showingNotice_) {
         if (held_.size() < kMaxHeldKeys) held_.push_back(std::move(*input));
       } else if (!Ignored(*input, takesPaste)) {
-        return input;
+        return Taken(std::move(*input));
       }
     }
     if (deadline && device_->Milliseconds() >= *deadline) return std::nullopt;
   }
+}
+
+// The bell rings at most once a key, not once a wait: an input taken lets it ring again.
+KeyOrPaste PolicyTerminal::Taken(KeyOrPaste input) {
+  rangSinceKey_ = false;
+  return input;
 }
 
 std::optional<Key> PolicyTerminal::NextKey(std::optional<std::int64_t> deadline) {
@@ -197,10 +203,7 @@ Key PolicyTerminal::ReadKey() {
 std::optional<Key> PolicyTerminal::ReadKeyWithin(int ms) {
   if (restored_) throw InputEnded{1};
   RedrawIfStale();
-  std::optional<Key> key = NextKey(device_->Milliseconds() + std::max(ms, 0));
-  // The bell rings at most once a key, not once a wait.
-  if (key) rangSinceKey_ = false;
-  return key;
+  return NextKey(device_->Milliseconds() + std::max(ms, 0));
 }
 
 KeyOrPaste PolicyTerminal::ReadKeyOrPaste() {

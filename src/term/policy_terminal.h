@@ -68,6 +68,7 @@ class PolicyTerminal final : public Terminal {
   std::optional<KeyOrPaste> NextInput(std::optional<std::int64_t> deadline, bool takesPaste);
   std::optional<Key> NextKey(std::optional<std::int64_t> deadline);
   bool Ignored(const KeyOrPaste& input, bool takesPaste);
+  KeyOrPaste Taken(KeyOrPaste input);
 
   std::unique_ptr<Device> device_;
   Screen last_;  // what the program last presented

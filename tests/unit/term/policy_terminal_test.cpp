@@ -1,5 +1,6 @@
 // The terminal's policy over a system side that plays a script: what is drawn when, the size
-// notice and the keys held during it, the bell once a key, a child program, a stop and the end.
+// notice and the keys held during it, the bell once a key, pastes, a child program, a stop and
+// the end.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -21,6 +22,9 @@ struct Resize {
   int cols;
   int rows;
 };
+struct Pasted {
+  std::u32string text;
+};
 struct Stop {};
 struct End {
   int code;
@@ -28,7 +32,7 @@ struct End {
 struct Idle {
   int ms;
 };
-using Step = std::variant<Typed, Resize, Stop, End, Idle>;
+using Step = std::variant<Typed, Pasted, Resize, Stop, End, Idle>;
 
 // A system side that plays `steps` and writes down what the policy asks of it. Its clock moves
 // only while a wait lets time pass. A step the wait does not listen for stays for a later one.
@@ -53,7 +57,7 @@ class ScriptedDevice final : public Device {
       if (idle->ms == 0) steps_.pop_front();
       return {};
     }
-    const bool isKey = std::holds_alternative<Typed>(step);
+    const bool isKey = std::holds_alternative<Typed>(step) || std::holds_alternative<Pasted>(step);
     if ((isKey && listen != Listen::kKeys) || listen == Listen::kEndOnly) {
       clock_ += ms < 0 ? 0 : ms;
       return {};
@@ -62,6 +66,10 @@ class ScriptedDevice final : public Device {
     if (const auto* typed = std::get_if<Typed>(&step)) {
       log_.push_back(std::string("typed ") + typed->ch);
       got = {Happening::Kind::kKey, Key{static_cast<std::uint8_t>(typed->ch), 0}};
+    } else if (const auto* pasted = std::get_if<Pasted>(&step)) {
+      log_.push_back("pasted");
+      got.kind = Happening::Kind::kPasted;
+      got.pasted = pasted->text;
     } else if (const auto* resize = std::get_if<Resize>(&step)) {
       size_ = {resize->cols, resize->rows};
       got = {Happening::Kind::kResized};
@@ -236,6 +244,65 @@ TEST_F(PolicyTest, BellRingsAtMostOnceAKey) {
   ASSERT_EQ(terminal_->ReadKeyWithin(100), (Key{'b', 0}));
   terminal_->Bell();
   EXPECT_EQ(Logged(), (Log{"typed b", "ring"}));
+}
+
+// What a line gets of a paste: the glyphs of code page 437, line ends and tabs as blanks, and
+// nothing that could act as a key.
+TEST_F(PolicyTest, APasteReachesAReaderThatTakesItAsCodePage437Text) {
+  struct Case {
+    const char* what;
+    std::u32string pasted;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"one line", U"Hello, world", "Hello, world"},
+      {"line ends of every kind and a tab", U"a\r\nb\rc\nd\te\r\n", "a b c d e "},
+      {"control characters and an escape sequence",
+       std::u32string(U"\x1b[2Jx\x07\x08\x7f\x03\u009b\0y", 14), "[2Jxy"},
+      {"letters of the code page, and what it lacks or shows only as pictures",
+       U"caf\u00e9 \u2591\u20ac\u263a\u2302\U0001F600!", "caf\x82 \xb0!"},
+  };
+  for (const Case& c : cases) {
+    Start({80, 25}, {Pasted{c.pasted}, Typed{'k'}});
+    const KeyOrPaste paste = terminal_->ReadKeyOrPaste();
+    EXPECT_TRUE(paste.pasted) << c.what;
+    EXPECT_EQ(paste.text, c.text) << c.what;
+    const KeyOrPaste key = terminal_->ReadKeyOrPaste();
+    EXPECT_FALSE(key.pasted) << c.what;
+    EXPECT_EQ(key.key, (Key{'k', 0})) << c.what;
+  }
+}
+
+// A reader of keys alone never sees a paste: each one is dropped with one bell, and the keys
+// around it come as typed.
+TEST_F(PolicyTest, APasteToAReaderOfKeysIsDroppedWithOneBell) {
+  Start({80, 25},
+        {Pasted{U"one\rtwo\r"}, Pasted{U"x"}, Typed{'k'}, Pasted{U"y\r"}, Idle{100}, Typed{'m'}});
+  terminal_->Present(Marked('A'));
+  Logged();
+  EXPECT_EQ(ReadChar(), 'k');
+  // The screen's own bell after the key still rings: the pastes were no keys of it.
+  terminal_->Bell();
+  EXPECT_EQ(Logged(), (Log{"pasted", "ring", "pasted", "ring", "typed k", "ring"}));
+  // A wait with a time-out goes on past a paste to its end.
+  EXPECT_EQ(terminal_->ReadKeyWithin(50), std::nullopt);
+  EXPECT_EQ(Logged(), (Log{"pasted", "ring"}));
+  EXPECT_EQ(terminal_->ReadKeyWithin(100), (Key{'m', 0}));
+}
+
+// Pasted at the size notice: held in order with the keys, and judged by the reader that gets it
+// once the screen is back.
+TEST_F(PolicyTest, APasteAtTheNoticeWaitsForTheScreenWithTheKeys) {
+  Start({80, 24}, {Typed{'x'}, Pasted{U"text"}, Pasted{U"more"}, Resize{80, 25}, Typed{'z'}});
+  terminal_->Present(Marked('A'));
+  const KeyOrPaste first = terminal_->ReadKeyOrPaste();
+  EXPECT_EQ(first.key, (Key{'x', 0}));
+  const KeyOrPaste second = terminal_->ReadKeyOrPaste();
+  EXPECT_TRUE(second.pasted);
+  EXPECT_EQ(second.text, "text");
+  Logged();
+  EXPECT_EQ(ReadChar(), 'z');
+  EXPECT_EQ(Logged(), (Log{"ring", "typed z"}));
 }
 
 // A child program has the terminal between Suspend and Resume: nothing is drawn or rung, and

@@ -49,6 +49,38 @@ TEST(LineEditorTest, TheFieldAndTheTypedNameDifferOnlyByTheirRules) {
   }
 }
 
+// Pasted text is typed in at the cursor as the line's mode types, as far as the width goes, and
+// never ends the line: not even a control byte handed over in it acts as a key.
+TEST(LineEditorTest, APasteIsTypedInUpToTheWidthAndNeverEndsTheLine) {
+  struct Case {
+    const char* name;
+    bool field;
+    bool insert;  // the field's Ins pressed first
+    std::string pasted;
+    std::string text;
+    std::size_t cursor;
+  };
+  const Case cases[] = {
+      {"field overtypes", true, false, "XY", "aXYd", 3},
+      {"field in insert mode inserts up to the width", true, true, "XYZW", "aXYbcd", 3},
+      {"name inserts up to the width", false, false, "XYZW", "aXYbcd", 3},
+      {"field overtypes past the end up to the width", true, false, "123456789", "a12345", 6},
+      {"a control byte is skipped, Enter and Esc among them", true, false, "\r\x1b\x08x", "axcd",
+       2},
+      {"127 only where typed too", false, false, "\x7fx", "axbcd", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LineEditor::Rules rules = c.field ? LineEditor::FieldRules(6) : LineEditor::NameRules(6);
+    LineEditor editor(rules, "abcd", 1);
+    if (c.insert) editor.Press(kIns);
+    EXPECT_EQ(editor.Take(KeyOrPaste{{}, true, c.pasted}), LineEditor::Step::kEditing);
+    EXPECT_EQ(editor.text(), c.text);
+    EXPECT_EQ(editor.cursor(), c.cursor);
+    EXPECT_EQ(editor.Take(KeyOrPaste{kEnter}), LineEditor::Step::kEnter);
+  }
+}
+
 // A full line keeps the cursor on its last cell.
 TEST(LineEditorTest, TheCursorStaysInsideTheLine) {
   LineEditor editor(LineEditor::FieldRules(3), "abcdef", 9);
