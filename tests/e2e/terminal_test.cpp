@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -338,6 +339,7 @@ TEST_F(TerminalTest, EveryModeSetAtStartIsResetOnEveryWayOut) {
     EXPECT_EQ(s->WaitExit(), way.code);
     const std::string& out = s->RawOutput();
     EXPECT_NE(out.find(TerminfoOf(kTerm, "smm")), std::string::npos) << "meta mode never set";
+    EXPECT_NE(out.find(TerminfoOf(kTerm, "BE")), std::string::npos) << "bracketed paste never set";
     EXPECT_EQ(ModesLeftSet(out, kTerm), "");
     ExpectRestored(*s);
   }
@@ -372,8 +374,53 @@ TEST_F(TerminalTest, EditorGetsTheTerminalWithEveryModeReset) {
   EXPECT_EQ(ModesLeftSet(std::string_view(out).substr(0, ran), kTerm), "");
   EXPECT_NE(out.find(TerminfoOf(kTerm, "smm"), ran), std::string::npos)
       << "meta mode not set again after the editor";
+  EXPECT_NE(out.find(TerminfoOf(kTerm, "BE"), ran), std::string::npos)
+      << "bracketed paste not set again after the editor";
   s->SendKey(VTERM_KEY_ESCAPE);
   QuitFromMenu(*s);
+}
+
+// ---- Pasting is not typing ----
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Lines pasted into the message field go into it with their line ends as blanks: nothing is
+// posted, and no other screen opens, until Enter is typed. The mode is given back at the end.
+TEST_F(TerminalTest, APasteOfSeveralLinesPostsNothingUntilEnterIsTyped) {
+  ASSERT_FALSE(TerminfoOf(kTerm, "BE").empty()) << "the test needs a type with bracketed paste";
+  const std::string board = demo_.Path() + "/GAME/DARKBAR.TXT";
+  const std::string before = FileBytes(board);
+  auto s = Start(80, 25);
+  WaitForMenu(*s);
+  ASSERT_NE(s->RawOutput().find(TerminfoOf(kTerm, "BE")), std::string::npos);
+  s->SendKeys("D");
+  ASSERT_TRUE(s->WaitForText("<A>dd")) << s->ScreenText();
+  s->SendKeys("a");
+  ASSERT_TRUE(s->WaitForText("Select the person the mail is from!")) << s->ScreenText();
+  s->SendKeys("A");
+  ASSERT_TRUE(s->WaitForText("Enter whatever you have to say below:")) << s->ScreenText();
+
+  // As a terminal pastes: the text between its marks, line ends as the clipboard has them.
+  s->SendKeys("\x1b[200~first line\r\nsecond line\rD\r\n\x1b[201~");
+  // A key typed after the paste comes after all of it: once it shows, the paste has been read.
+  s->SendKeys("Z");
+  ASSERT_TRUE(s->WaitForText("first line second line D Z")) << s->ScreenText();
+  EXPECT_NE(s->FindRow("Enter whatever you have to say below:"), 0) << s->ScreenText();
+  EXPECT_EQ(FileBytes(board), before) << "posted before Enter";
+
+  s->SendKeys("\r");
+  ASSERT_TRUE(s->WaitUntil([&] { return FileBytes(board) != before; })) << s->ScreenText();
+  EXPECT_NE(FileBytes(board).find("  `0first line second line D Z\r\n"), std::string::npos)
+      << FileBytes(board);
+  ASSERT_TRUE(s->WaitForText("<A>dd")) << s->ScreenText();
+  s->SendKey(VTERM_KEY_ESCAPE);
+  QuitFromMenu(*s);
+  EXPECT_EQ(s->WaitExit(), 0);
+  EXPECT_EQ(ModesLeftSet(s->RawOutput(), kTerm), "");
+  ExpectRestored(*s);
 }
 
 // ---- The pauses of the title screen ----

@@ -25,7 +25,7 @@ std::string ModesLeftSet(std::string_view output, const std::string& term) {
     const char* reset;
   };
   static constexpr Pair kPairs[] = {
-      {"smcup", "rmcup"}, {"smkx", "rmkx"}, {"smm", "rmm"}, {"civis", "cnorm"}};
+      {"smcup", "rmcup"}, {"smkx", "rmkx"}, {"smm", "rmm"}, {"civis", "cnorm"}, {"BE", "BD"}};
   std::string left;
   for (const Pair& p : kPairs) {
     const std::string set = TerminfoOf(term, p.set);

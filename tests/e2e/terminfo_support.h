@@ -11,7 +11,8 @@ namespace inkpeek::testing {
 std::string TerminfoOf(const std::string& term, const char* cap);
 
 // The modes `output` sets and leaves set at its end (alternate screen, keypad, meta key, hidden
-// cursor), by capability name, for a terminal of type `term`; empty when each was set back.
+// cursor, bracketed paste), by capability name, for a terminal of type `term`; empty when each was
+// set back.
 std::string ModesLeftSet(std::string_view output, const std::string& term);
 
 }  // namespace inkpeek::testing
