@@ -26,8 +26,9 @@ inline constexpr FieldLook kScreenFieldLook{178, Fg(Role::kPrompt), Bg(Role::kWi
 // prompt at (x, y) with the field right behind it; any other style: a frame of that style
 // around prompt and field over rows y-1 to y+1 (y 1 is moved to 2), the prompt from x+1.
 // The field shows the text and the look's fill up to `width`, black on light grey; prompt and
-// frame are in the look's colours. Field and frame stay on the screen. Gives the text (at
-// most width) on Enter, nothing on Esc.
+// frame are in the look's colours. Field and frame stay on the screen. Text pasted is typed in
+// up to the width and never ends the field. Gives the text (at most width) on Enter, nothing on
+// Esc.
 std::optional<std::string> ReadField(Kit& kit, int x, int y, int width, std::string_view prompt,
                                      int boxStyle, std::string_view value,
                                      const FieldLook& look = {});
