@@ -15,6 +15,8 @@
 namespace inkpeek::term {
 namespace {
 
+using namespace std::string_literals;
+
 struct Typed {
   char ch;
 };
@@ -257,8 +259,7 @@ TEST_F(PolicyTest, APasteReachesAReaderThatTakesItAsCodePage437Text) {
   const std::vector<Case> cases = {
       {"one line", U"Hello, world", "Hello, world"},
       {"line ends of every kind and a tab", U"a\r\nb\rc\nd\te\r\n", "a b c d e "},
-      {"control characters and an escape sequence",
-       std::u32string(U"\x1b[2Jx\x07\x08\x7f\x03\u009b\0y", 14), "[2Jxy"},
+      {"control characters and an escape sequence", U"\x1b[2Jx\x07\x08\x7f\x03\u009b\0y"s, "[2Jxy"},
       {"letters of the code page, and what it lacks or shows only as pictures",
        U"caf\u00e9 \u2591\u20ac\u263a\u2302\U0001F600!", "caf\x82 \xb0!"},
   };
