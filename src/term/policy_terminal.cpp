@@ -129,7 +129,7 @@ std::optional<KeyOrPaste> PolicyTerminal::NextInput(std::optional<std::int64_t> 
     // A screen that fills the window lays itself out again before it takes the next key.
     if (!showingNotice_ && !(device_->Size() == told_)) {
       told_ = device_->Size();
-      return KeyOrPaste{kResizedKey};
+      return Taken(KeyOrPaste{kResizedKey});
     }
     while (!showingNotice_ && !held_.empty()) {
       KeyOrPaste input = std::move(held_.front());

@@ -185,9 +185,21 @@ Key Kit::ReadKey() {
   }
 }
 
+// As ReadKey, the resize held the same way.
 KeyOrPaste Kit::ReadKeyOrPaste() {
-  Present();
-  return terminal_.ReadKeyOrPaste();
+  for (;;) {
+    if (resizePending_ && TakesResize()) {
+      resizePending_ = false;
+      return KeyOrPaste{kResizedKey};
+    }
+    Present();
+    KeyOrPaste in = terminal_.ReadKeyOrPaste();
+    const bool resized = !in.pasted && in.key == kResizedKey;
+    if (!resized || !HoldResize()) {
+      if (resized) resizePending_ = false;
+      return in;
+    }
+  }
 }
 
 std::optional<Key> Kit::ReadKeyWithin(int ms) {

@@ -294,9 +294,12 @@ TEST_F(PolicyTest, APasteToAReaderOfKeysIsDroppedWithOneBell) {
 // Pasted at the size notice: held in order with the keys, and judged by the reader that gets it
 // once the screen is back.
 TEST_F(PolicyTest, APasteAtTheNoticeWaitsForTheScreenWithTheKeys) {
-  Start({80, 24}, {Typed{'x'}, Pasted{U"text"}, Pasted{U"more"}, Resize{80, 25}, Typed{'z'}});
+  Start({79, 24}, {Typed{'x'}, Pasted{U"text"}, Pasted{U"more"}, Resize{80, 25}, Typed{'z'}});
   terminal_->Present(Marked('A'));
+  // The screen is told of its window first, as after any resize.
+  EXPECT_EQ(terminal_->ReadKeyOrPaste().key, kResizedKey);
   const KeyOrPaste first = terminal_->ReadKeyOrPaste();
+  EXPECT_FALSE(first.pasted);
   EXPECT_EQ(first.key, (Key{'x', 0}));
   const KeyOrPaste second = terminal_->ReadKeyOrPaste();
   EXPECT_TRUE(second.pasted);
