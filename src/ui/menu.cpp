@@ -104,8 +104,9 @@ void DrawMenu(Kit& kit, const MenuSpec& m, const Layout& l) {
 
 }  // namespace
 
-MenuPick ShowMenu(Kit& kit, const MenuSpec& spec, bool transient, int start) {
-  MenuSpec menu = spec;
+MenuPick ShowMenu(Kit& kit, const MenuSpec& asked, bool transient, int start) {
+  // A copy: the item count is held to what the kit can show.
+  MenuSpec menu = asked;
   menu.itemCount = std::clamp(menu.itemCount, 0, kMaxMenuItems);
   const int count = menu.itemCount;
   if (count == 0) return {MenuEnd::kEsc, start};

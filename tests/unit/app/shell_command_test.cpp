@@ -13,7 +13,7 @@
 #include "host/files.h"
 #include "screen/version.h"
 #include "support/game_fixture.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "support/work_dir.h"
 
 namespace inkpeek {
@@ -315,9 +315,9 @@ TEST_F(ShellCommandTest, ShowWritesNothingWhenAFileCannotBeRead) {
       {"a\x1b]0;x\x07", "a\\x1B]0;x\\x07: no such file"},
   };
   // A FIFO with no writer would hang a read; it is not opened at all.
-  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
-    const std::string name = "SPECIAL" + std::to_string(cases.size());
-    ASSERT_TRUE(special.make(dir.PathOf(name))) << special.what;
+  for (const testing::UnusualFile& unusual : testing::UnusualFiles()) {
+    const std::string name = "UNUSUAL" + std::to_string(cases.size());
+    ASSERT_TRUE(unusual.make(dir.PathOf(name))) << unusual.what;
     cases.push_back({name, name + ": not a regular file"});
   }
   for (const std::string& device : testing::DevicePaths())

@@ -13,7 +13,7 @@
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/session_stage.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "support/work_dir.h"
 
 namespace inkpeek::testing {
@@ -149,10 +149,10 @@ TEST_F(ConfigFileTest, AConfigWithLfLineEndsKeepsEveryFieldThroughASave) {
 // An INKPEEK.CFG that is a directory, a pipe or a device is no configuration: nothing is read
 // (and nothing blocks), the menu refuses what needs one.
 TEST_F(ConfigFileTest, ANameThatIsNoFileIsNoConfiguration) {
-  std::vector<SpecialFile> makers{
+  std::vector<UnusualFile> makers{
       {"a directory", [](const std::string& p) { return fs::create_directory(p); }}};
-  for (const SpecialFile& special : SpecialFiles()) makers.push_back(special);
-  for (const SpecialFile& maker : makers) {
+  for (const UnusualFile& unusual : UnusualFiles()) makers.push_back(unusual);
+  for (const UnusualFile& maker : makers) {
     SCOPED_TRACE(maker.what);
     ASSERT_TRUE(maker.make(dir.PathOf("INKPEEK.CFG")));
     app.config.FirstName = "kept";

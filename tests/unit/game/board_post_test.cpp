@@ -12,7 +12,7 @@
 #include "support/game_fixture.h"
 #include "support/scripted_clock.h"
 #include "support/scripted_terminal.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "support/viewer_stage.h"
 #include "viewer/text_viewer.h"
 
@@ -491,10 +491,10 @@ TEST(PostToBoardTest, ABoardGoneOrNoFileIsPostedToAsAMissingOne) {
       {"RemovedWhileTyping", [](const std::string& path) { return fs::remove(path); }, true},
   };
   // Neither is opened: a FIFO without a writer would block the read for good.
-  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+  for (const testing::UnusualFile& unusual : testing::UnusualFiles()) {
     for (const bool whileTyping : {false, true}) {
-      cases.push_back({special.what,
-                       [make = special.make](const std::string& path) {
+      cases.push_back({unusual.what,
+                       [make = unusual.make](const std::string& path) {
                          return fs::remove(path) && make(path);
                        },
                        whileTyping});

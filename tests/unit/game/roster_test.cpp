@@ -13,7 +13,7 @@
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/session_stage.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 
 namespace inkpeek::game {
 namespace {
@@ -252,9 +252,9 @@ TEST_F(BrowseTest, AMailNameThatIsNoFileIsNoMail) {
   dir.MakeDir("MAIL0.DAT");
   // A pipe and a device where the host can make them; else those mail files are missing.
   int mail = 1;
-  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
+  for (const testing::UnusualFile& unusual : testing::UnusualFiles()) {
     if (mail <= 2) {
-      ASSERT_TRUE(special.make(MailPath(mail++))) << special.what;
+      ASSERT_TRUE(unusual.make(MailPath(mail++))) << unusual.what;
     }
   }
   Browse({kEnter, Key{'x', 0}, kDown, kEnter, Key{'x', 0}, kDown, kEnter, Key{'x', 0}, F(3)});
@@ -303,9 +303,9 @@ TEST_F(BrowseTest, NobodyToListReturnsAtOnce) {
       {"one partial record", std::string(100, 'A'), {}},
       {"a directory", std::nullopt, [](const std::string& p) { fs::create_directory(p); }},
   };
-  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
-    cases.push_back({special.what, std::nullopt,
-                     [make = special.make](const std::string& p) { ASSERT_TRUE(make(p)); }});
+  for (const testing::UnusualFile& unusual : testing::UnusualFiles()) {
+    cases.push_back({unusual.what, std::nullopt,
+                     [make = unusual.make](const std::string& p) { ASSERT_TRUE(make(p)); }});
   }
   for (const Case& c : cases) {
     TempDir game;

@@ -14,7 +14,7 @@
 #include "host/files.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 
 namespace inkpeek::ui {
 namespace {
@@ -320,9 +320,9 @@ TEST_F(FilePickerTest, TypedDirectoriesAreEnteredAndPipesRingTheBell) {
       {"../OTHER", {".."}, 0, dir.path() + "/OTHER", 0},
       {"/", {}, 0, " / ", 0},
   };
-  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
-    const std::string name = "SPECIAL" + std::to_string(cases.size());
-    ASSERT_TRUE(special.make(game + "/" + name)) << special.what;
+  for (const testing::UnusualFile& unusual : testing::UnusualFiles()) {
+    const std::string name = "UNUSUAL" + std::to_string(cases.size());
+    ASSERT_TRUE(unusual.make(game + "/" + name)) << unusual.what;
     cases.push_back({name, gameNames, 0, game, 1});
   }
   for (const Case& c : cases) {

@@ -9,7 +9,7 @@
 #include "host/files.h"
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 #include "support/viewer_stage.h"
 
 namespace inkpeek::viewer {
@@ -278,9 +278,9 @@ TEST_F(ChooserTest, TypedNamesGoToTheViewer) {
 TEST_F(ChooserTest, TypedDirectoriesAndPipesKeepTheSysopInTheList) {
   game.WriteFile("NEWS/INNER.TXT", "inner");
   std::vector<std::string> typedNames{".", "..", "NEWS", "NEWS\\", "/"};
-  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
-    typedNames.push_back("SPECIAL" + std::to_string(typedNames.size()) + ".TXT");
-    ASSERT_TRUE(special.make(Path(typedNames.back()))) << special.what;
+  for (const testing::UnusualFile& unusual : testing::UnusualFiles()) {
+    typedNames.push_back("UNUSUAL" + std::to_string(typedNames.size()) + ".TXT");
+    ASSERT_TRUE(unusual.make(Path(typedNames.back()))) << unusual.what;
   }
   for (const std::string& typed : typedNames) {
     SCOPED_TRACE(typed);

@@ -12,7 +12,7 @@
 
 #include "host/text_lines.h"
 #include "support/game_fixture.h"
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 
 namespace inkpeek::viewer {
 namespace {

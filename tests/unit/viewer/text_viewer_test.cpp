@@ -18,8 +18,8 @@
 #include "support/game_fixture.h"
 #include "support/scoped_env.h"
 #include "support/scripted_terminal.h"
-#include "support/special_files.h"
 #include "support/test_editor.h"
+#include "support/unusual_files.h"
 #include "support/viewer_stage.h"
 #include "support/work_dir.h"
 
@@ -559,9 +559,9 @@ TEST(TextViewerTest, NoFileToShowReturnsAtOnceOnACleanScreen) {
   TempDir dir;
   dir.MakeDir("BOARDS");
   std::vector<std::string> names{"NOSUCH.TXT", "BOARDS", "BOARDS/"};
-  for (const testing::SpecialFile& special : testing::SpecialFiles()) {
-    names.push_back("SPECIAL" + std::to_string(names.size()) + ".TXT");
-    ASSERT_TRUE(special.make(dir.PathOf(names.back()))) << special.what;
+  for (const testing::UnusualFile& unusual : testing::UnusualFiles()) {
+    names.push_back("UNUSUAL" + std::to_string(names.size()) + ".TXT");
+    ASSERT_TRUE(unusual.make(dir.PathOf(names.back()))) << unusual.what;
   }
   for (const std::string& name : names) {
     SCOPED_TRACE(name);

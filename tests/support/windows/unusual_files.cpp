@@ -1,10 +1,10 @@
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 
 namespace inkpeek::testing {
 
 // A Windows program makes no pipe or device under a name of its own choosing in a directory.
-const std::vector<SpecialFile>& SpecialFiles() {
-  static const std::vector<SpecialFile> none;
+const std::vector<UnusualFile>& UnusualFiles() {
+  static const std::vector<UnusualFile> none;
   return none;
 }
 

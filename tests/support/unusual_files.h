@@ -7,14 +7,14 @@
 
 namespace inkpeek::testing {
 
-struct SpecialFile {
+struct UnusualFile {
   const char* what;  // "a pipe", "a device": for the test's trace
   // Makes it at `path` (whose directory exists); false when it could not.
   bool (*make)(const std::string& path);
 };
 
 // Empty where the host gives a test none to make.
-const std::vector<SpecialFile>& SpecialFiles();
+const std::vector<UnusualFile>& UnusualFiles();
 
 // Devices the system has under names of their own, as a sysop could name them.
 const std::vector<std::string>& DevicePaths();

@@ -1,4 +1,4 @@
-#include "support/special_files.h"
+#include "support/unusual_files.h"
 
 #include <sys/stat.h>
 
@@ -22,8 +22,8 @@ bool MakeDeviceLink(const std::string& path) {
 
 }  // namespace
 
-const std::vector<SpecialFile>& SpecialFiles() {
-  static const std::vector<SpecialFile> files{{"a pipe", MakePipe}, {"a device", MakeDeviceLink}};
+const std::vector<UnusualFile>& UnusualFiles() {
+  static const std::vector<UnusualFile> files{{"a pipe", MakePipe}, {"a device", MakeDeviceLink}};
   return files;
 }
 
