@@ -33,6 +33,11 @@ host::FileStamp HeldStamp(host::FileStamp stamp, bool lookAgain) {
   return stamp;
 }
 
+// The size a stamp gives, as a count of bytes (a missing file's is none).
+std::uint64_t BytesOf(const host::FileStamp& stamp) {
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(stamp.size, 0));
+}
+
 // `piece`, the text's next bytes, goes on the end of the last bytes kept of it.
 void KeepTail(std::string& tail, std::string_view piece) {
   if (piece.size() >= kCompareTail) {
@@ -116,9 +121,8 @@ std::unique_ptr<FollowedFile::Held> FollowedFile::ReadWhole(const Between& betwe
                                             false,
                                             {}});
     const host::FileStamp before = held->reader->Stamp();
-    held->text.Reserve(static_cast<std::size_t>(std::max<std::int64_t>(before.size, 0)) + 1);
-    if (!ReadOn(*held, 0, static_cast<std::uint64_t>(std::max<std::int64_t>(before.size, 0)),
-                between)) {
+    held->text.Reserve(static_cast<std::size_t>(BytesOf(before)) + 1);
+    if (!ReadOn(*held, 0, BytesOf(before), between)) {
       return nullptr;
     }
     const host::FileStamp after = held->reader->Stamp();
@@ -146,8 +150,7 @@ std::unique_ptr<FollowedFile::Held> FollowedFile::LookThrough(const Between& bet
                                           true,
                                           {}});
   held->lookedFrom = held->reader->Stamp();
-  const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(held->lookedFrom.size, 0));
-  switch (LookOn(*held, total, between, upTo)) {
+  switch (LookOn(*held, BytesOf(held->lookedFrom), between, upTo)) {
     case Look::kStopped:
       return nullptr;
     case Look::kEnd:
@@ -162,19 +165,14 @@ std::unique_ptr<FollowedFile::Held> FollowedFile::LookThrough(const Between& bet
 void FollowedFile::IndexPiece() {
   Held& held = *held_;
   if (!held.indexing) return;
-  const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(held.lookedFrom.size, 0));
-  if (LookOn(
-          held, total, [](std::uint64_t, std::uint64_t) { return true; }, kIndexPiece) ==
-      Look::kEnd) {
-    LookedToTheEnd(held);
-  }
+  const Between goOn = [](std::uint64_t, std::uint64_t) { return true; };
+  if (LookOn(held, BytesOf(held.lookedFrom), goOn, kIndexPiece) == Look::kEnd) LookedToTheEnd(held);
 }
 
 bool FollowedFile::FinishIndex(const Between& between) {
   Held& held = *held_;
   if (!held.indexing) return true;
-  const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(held.lookedFrom.size, 0));
-  if (LookOn(held, total, between, UINT64_MAX) == Look::kStopped) return false;
+  if (LookOn(held, BytesOf(held.lookedFrom), between, UINT64_MAX) == Look::kStopped) return false;
   LookedToTheEnd(held);
   return true;
 }

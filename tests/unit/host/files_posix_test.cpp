@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text_lines_support.h"
+
 namespace fs = std::filesystem;
 using namespace inkpeek::host;
 
@@ -72,11 +74,7 @@ struct CwdGuard {
   ~CwdGuard() { fs::current_path(saved); }
 };
 
-std::vector<std::string> LinesOf(const TextLines& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size(); ++i) out.emplace_back(text[i]);
-  return out;
-}
+using inkpeek::testing::LinesOf;
 
 TEST_F(FilesTest, ResolvesEachComponentCaseInsensitively) {
   Write("Game/Sub/player.dat", "x");

@@ -8,6 +8,7 @@
 
 #include "host/files.h"
 #include "host/text_lines.h"
+#include "support/text_lines_support.h"
 
 // What the host does with names and bytes alone, the same on every host: DOS masks, the DOS
 // text rules, a board read again, a path as the host shows it.
@@ -122,11 +123,7 @@ TEST(SplitTextLinesTest, LineEndsAtEveryPlaceInAWord) {
   }
 }
 
-std::vector<std::string> LinesOf(const TextLines& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size(); ++i) out.emplace_back(text[i]);
-  return out;
-}
+using inkpeek::testing::LinesOf;
 
 TEST(TextLinesTest, IndexGivesTheLinesOfSplitTextLines) {
   const std::string longLine(300, 'x');

@@ -14,6 +14,7 @@
 
 #include "host/text_lines.h"
 #include "support/game_fixture.h"
+#include "support/text_lines_support.h"
 
 // The game's writes as a POSIX game makes them, on a descriptor, racing the viewer's looks.
 namespace inkpeek::viewer {
@@ -27,11 +28,7 @@ bool GoOn(std::uint64_t, std::uint64_t) {
   return true;
 }
 
-std::vector<std::string> LinesOf(const host::TextLines& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size(); ++i) out.emplace_back(text[i]);
-  return out;
-}
+using testing::LinesOf;
 
 // A game that rewrites its log in place every few milliseconds, and one that appends to it,
 // racing the looks: whatever is held after a look is one version the game wrote whole, or a

@@ -12,6 +12,7 @@
 
 #include "host/text_lines.h"
 #include "support/game_fixture.h"
+#include "support/text_lines_support.h"
 #include "support/unusual_files.h"
 
 namespace inkpeek::viewer {
@@ -26,11 +27,7 @@ bool GoOn(std::uint64_t, std::uint64_t) {
   return true;
 }
 
-std::vector<std::string> LinesOf(const host::TextLines& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size(); ++i) out.emplace_back(text[i]);
-  return out;
-}
+using testing::LinesOf;
 
 // The file's time a second later than it was, so that a rewrite of the same size shows even
 // where the clock of the file system is coarse.
