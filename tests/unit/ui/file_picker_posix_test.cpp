@@ -9,6 +9,7 @@
 #include "support/scripted_terminal.h"
 #include "support/work_dir.h"
 #include "ui/file_picker.h"
+#include "unit/ui/any_list_options.h"
 
 // Names as a POSIX host holds them: any bytes, UTF-8 or not, and "." and ".." worked out by
 // the directories the system lists.
@@ -17,23 +18,7 @@ namespace {
 
 using namespace inkpeek::testing;
 
-// The any-file list's box: columns 13-70, rows 4-20; the long view's name from column 15
-// (25 wide).
-constexpr int kAnyX1 = 13;
-constexpr int kAnyY1 = 4;
-constexpr int kAnyRows = 15;
-
-PickFileOptions AnyOptions() {
-  PickFileOptions o;
-  o.left = kAnyX1;
-  o.top = kAnyY1;
-  o.rows = kAnyRows;
-  o.longView = true;
-  o.shortColumns = 4;
-  o.directories = true;
-  o.typedNameEntry = true;
-  return o;
-}
+using namespace testlayout;
 
 // The names of the long view's rows, top to bottom.
 std::vector<std::string> LongNames(const Screen& s) {

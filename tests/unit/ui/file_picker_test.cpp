@@ -15,18 +15,16 @@
 #include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 #include "support/unusual_files.h"
+#include "unit/ui/any_list_options.h"
 
 namespace inkpeek::ui {
 namespace {
 
 using namespace inkpeek::testing;
 
+using namespace testlayout;
+
 // The mail list's box: columns 1-16, rows 1-12, one name per row from column 3.
-// The any-file list's box: columns 13-70, rows 4-20; the long view's name from column 15
-// (25 wide), the size in columns 41-49, the date in 52-61, the time in 64-68.
-constexpr int kAnyX1 = 13;
-constexpr int kAnyY1 = 4;
-constexpr int kAnyRows = 15;
 
 PickFileOptions MailOptions() {
   PickFileOptions o;
@@ -34,18 +32,6 @@ PickFileOptions MailOptions() {
   o.top = 1;
   o.rows = 10;
   o.shortColumns = 1;
-  return o;
-}
-
-PickFileOptions AnyOptions() {
-  PickFileOptions o;
-  o.left = kAnyX1;
-  o.top = kAnyY1;
-  o.rows = kAnyRows;
-  o.longView = true;
-  o.shortColumns = 4;
-  o.directories = true;
-  o.typedNameEntry = true;
   return o;
 }
 
