@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/io_error.h"
+#include "support/game_fixture.h"
 #include "support/scripted_terminal.h"
 
 namespace inkpeek {
@@ -32,6 +33,12 @@ class WatchedTerminal : public ScriptedTerminal {
  private:
   std::FILE* err_;
 };
+
+// A file of the test's own for the error stream: the Windows C library's tmpfile() makes its
+// file in the drive's root under a short name that two test programs at once can both pick.
+std::FILE* ErrorFile(const testing::TempDir& dir, const char* name) {
+  return std::fopen(dir.PathOf(name).c_str(), "w+b");
+}
 
 std::string Contents(std::FILE* f) {
   std::fflush(f);
@@ -62,9 +69,10 @@ TEST(GuardedRunTest, EveryWayOutRestoresTheTerminalBeforeOneLine) {
        "inkpeek: internal error: open ?]0;owned? failed?second\n"},
       {"anything else", []() -> int { throw 42; }, 1, "inkpeek: internal error\n"},
   };
+  const testing::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::FILE* err = std::tmpfile();
+    std::FILE* err = ErrorFile(dir, c.name);
     ASSERT_NE(err, nullptr);
     WatchedTerminal terminal(err);
     const int code = GuardedRun(terminal, err, c.body);
@@ -82,7 +90,8 @@ TEST(GuardedRunTest, EveryWayOutRestoresTheTerminalBeforeOneLine) {
 }
 
 TEST(GuardedRunTest, ALongMessageStaysOneShortLine) {
-  std::FILE* err = std::tmpfile();
+  const testing::TempDir dir;
+  std::FILE* err = ErrorFile(dir, "err");
   ASSERT_NE(err, nullptr);
   WatchedTerminal terminal(err);
   GuardedRun(terminal, err, []() -> int { throw std::runtime_error(std::string(5000, 'x')); });
