@@ -19,13 +19,14 @@ inline constexpr std::size_t kColourTextMax = 255;
 // code only for the direct writer.
 int CodeColour(char code, bool caretIsBlack);
 
-// The split every writer of game text shares: the text (cut to its first 255 characters) in the
-// pieces between its codes, each handed to `writePiece`, and each code's colour to `setColour`.
-// A backtick eats the character after it whatever that is; a backtick at the very end is dropped.
+// The split every writer of game text shares: the whole text in the pieces between its codes,
+// each handed to `writePiece`, and each code's colour to `setColour`. A backtick eats the
+// character after it whatever that is; a backtick at the very end is dropped. The viewer's lines
+// are split whole; every other game text through SplitAtCodes.
 template <typename WritePiece, typename SetColour>
-void SplitAtCodes(std::string_view text, bool caretIsBlack, WritePiece writePiece,
-                  SetColour setColour) {
-  std::string_view rest = text.substr(0, kColourTextMax);
+void SplitWholeAtCodes(std::string_view text, bool caretIsBlack, WritePiece writePiece,
+                       SetColour setColour) {
+  std::string_view rest = text;
   for (auto tick = rest.find('`'); tick != std::string_view::npos; tick = rest.find('`')) {
     writePiece(rest.substr(0, tick));
     if (tick + 1 < rest.size()) {
@@ -37,6 +38,13 @@ void SplitAtCodes(std::string_view text, bool caretIsBlack, WritePiece writePiec
     }
   }
   writePiece(rest);
+}
+
+// As SplitWholeAtCodes on the text cut to its first 255 characters.
+template <typename WritePiece, typename SetColour>
+void SplitAtCodes(std::string_view text, bool caretIsBlack, WritePiece writePiece,
+                  SetColour setColour) {
+  SplitWholeAtCodes(text.substr(0, kColourTextMax), caretIsBlack, writePiece, setColour);
 }
 
 // Through the console text stream at the cursor (wrapping and scrolling in the console window);

@@ -37,7 +37,7 @@ const char* HtmlEntity(unsigned char c) {
 }  // namespace
 
 void TextExport::AddLine(std::string_view line, std::string& out) {
-  SplitAtCodes(
+  SplitWholeAtCodes(
       line, false, [&](std::string_view piece) { AddPiece(piece, out); },
       [&](int colour) { colour_ = colour; });
   // No colour runs past a line end: a terminal would paint the next line's blank with it.

@@ -29,6 +29,7 @@ enum class Role {
   kPlainText,   // text before any colour code: the viewer's, and the console's after it
   kCleared,     // the screen cleared before the viewer draws
   kSearchMark,  // matches of the viewer's search: readable whatever colour the text is in
+  kCutEdge,     // the viewer's mark at an edge that a long line goes on beyond
 };
 
 struct Colours {
@@ -42,25 +43,14 @@ struct RoleColours {
 };
 
 // In the order of Role, so that a role's row is found by its number.
-inline constexpr std::array<RoleColours, 18> kRoleColours{{
-    {Role::kBackground, {0, 1}},
-    {Role::kWindow, {15, 1}},
-    {Role::kMessage, {15, 4}},
-    {Role::kNote, {14, 1}},
-    {Role::kItem, {7, 1}},
-    {Role::kBar, {15, 4}},
-    {Role::kListFrame, {14, 1}},
-    {Role::kDirectory, {15, 1}},
-    {Role::kKeys, {0, 7}},
-    {Role::kKeyNames, {1, 7}},
-    {Role::kField, {0, 7}},
-    {Role::kPrompt, {15, 0}},
-    {Role::kNameEntry, {15, 3}},
-    {Role::kShadow, {8, 0}},
-    {Role::kViewerBar, {15, 1}},
-    {Role::kPlainText, {7, 0}},
-    {Role::kCleared, {0, 0}},
-    {Role::kSearchMark, {0, 7}},
+inline constexpr std::array<RoleColours, 19> kRoleColours{{
+    {Role::kBackground, {0, 1}}, {Role::kWindow, {15, 1}},    {Role::kMessage, {15, 4}},
+    {Role::kNote, {14, 1}},      {Role::kItem, {7, 1}},       {Role::kBar, {15, 4}},
+    {Role::kListFrame, {14, 1}}, {Role::kDirectory, {15, 1}}, {Role::kKeys, {0, 7}},
+    {Role::kKeyNames, {1, 7}},   {Role::kField, {0, 7}},      {Role::kPrompt, {15, 0}},
+    {Role::kNameEntry, {15, 3}}, {Role::kShadow, {8, 0}},     {Role::kViewerBar, {15, 1}},
+    {Role::kPlainText, {7, 0}},  {Role::kCleared, {0, 0}},    {Role::kSearchMark, {0, 7}},
+    {Role::kCutEdge, {15, 1}},
 }};
 
 constexpr bool RoleColoursInRoleOrder() {

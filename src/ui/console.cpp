@@ -106,6 +106,12 @@ void Console::WriteChar(std::uint8_t c) {
   }
 }
 
+void Console::PutGlyph(int x, std::uint8_t c) {
+  const int ax = x1_ + x - 1;
+  if (x < 1 || ax > x2_) return;
+  screen_.Put(ax, screen_.cursorY, Cell{c, attr_});
+}
+
 void Console::WriteText(std::string_view text) {
   for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
 }

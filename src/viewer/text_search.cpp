@@ -8,8 +8,6 @@
 namespace inkpeek::viewer {
 namespace {
 
-// A game text is taken as at most 255 characters, as the colour-code writer takes it.
-constexpr std::size_t kTextMax = 255;
 constexpr char kBacktick = '`';
 
 constexpr std::array<char, 256> kLower = [] {
@@ -29,11 +27,11 @@ char Lower(char c) {
 LineSearch::LineSearch(std::string_view text) {
   text_.reserve(text.size());
   for (char c : text) text_ += Lower(c);
-  shown_.resize(kTextMax);
 }
 
 std::string_view LineSearch::Shown(std::string_view line) const {
-  line = line.substr(0, kTextMax);
+  // The whole line, as the viewer shows it to its last column.
+  if (shown_.size() < line.size()) shown_.resize(line.size());
   char* out = shown_.data();
   std::size_t n = 0;
   // A backtick goes with the character after it, as StripColourCodes has it.

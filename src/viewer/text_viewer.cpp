@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "render/colour_row.h"
 #include "render/colour_text.h"
 #include "screen/keys.h"
 #include "screen/shown_name.h"
@@ -40,6 +41,7 @@ constexpr int kFollowCheckMs = 1000;
 constexpr std::int64_t kProgressAfterMs = 333;
 
 constexpr std::uint8_t kMarkAttr = ui::AttrOf(ui::Role::kSearchMark);
+constexpr std::uint8_t kEdgeAttr = ui::AttrOf(ui::Role::kCutEdge);
 constexpr int kNoteFg = ui::Fg(ui::Role::kNote);
 constexpr int kBarFg = ui::Fg(ui::Role::kViewerBar);
 constexpr int kBarBg = ui::Bg(ui::Role::kViewerBar);
@@ -51,6 +53,7 @@ struct Result {
   Outcome outcome;
   StartAt at = StartAt::kTop;
   std::int32_t line = 1;  // kLine: the top line to start at, as far as the file now reaches
+  std::size_t left = 0;   // kLine: the columns scrolled past at the left
 };
 
 std::int32_t LineCountOf(std::size_t lines) {
@@ -102,7 +105,7 @@ class Viewer {
     return true;
   }
 
-  void Show(StartAt at, std::int32_t line) {
+  void Show(StartAt at, std::int32_t line, std::size_t left) {
     ui::Console& console = kit_.console;
     PaintBars();
     // Set once per start; from here only the colour codes of the text change it.
@@ -117,6 +120,7 @@ class Viewer {
         topLine_ = LastTop(lineCount_, PageRows());
         break;
       case StartAt::kLine:
+        left_ = left;
         // A line past what a big file's first look found needs the rest of its lines; a look
         // stopped with Esc leaves the view as far as it got.
         if (line > LastTop(lineCount_, PageRows())) AllLines();
@@ -128,6 +132,7 @@ class Viewer {
   }
 
   std::int32_t TopLine() const { return topLine_; }
+  std::size_t Left() const { return left_; }
 
   // The window changed size: the whole viewer again at the new size, from the same top line
   // (or the last page's, when the page now reaches past the end).
@@ -223,6 +228,24 @@ class Viewer {
     return all;
   }
 
+  // Half a window sideways. Right goes on while a line on the page reaches past the right edge;
+  // a line is cut there rather than folded, so that each row stays one line of the file and the
+  // line numbers, the page keys and the scrolling of a row stay as they are for every file.
+  void ScrollRight() {
+    bool more = false;
+    for (std::int32_t i = topLine_; i < topLine_ + PageRows() && i <= lineCount_ && !more; ++i)
+      more = render::ColouredWidth(Line(i)) > left_ + static_cast<std::size_t>(Cols());
+    if (!more) return;
+    left_ += SideStep();
+    DrawPage(topLine_);
+  }
+
+  void ScrollLeft() {
+    if (left_ == 0) return;
+    left_ -= std::min(left_, SideStep());
+    DrawPage(topLine_);
+  }
+
   void End() {
     if (!AllLines()) return;
     if (topLine_ >= LastTop(lineCount_, PageRows())) return;
@@ -263,20 +286,33 @@ class Viewer {
   int StatusRow() const { return HelpRow() - 1; }
   int TextBottom() const { return HelpRow() - kBarRows; }
   std::int32_t PageRows() const { return TextBottom() - kTextTop + 1; }
+  std::size_t SideStep() const { return static_cast<std::size_t>(Cols()) / 2; }
 
   std::string_view Line(std::int32_t number) const {
     return held_.Line(static_cast<std::size_t>(number - 1));
   }
 
   void WriteLine(std::int32_t number) {
-    if (marking_) {
-      const std::vector<render::ShownRange> places = search_->Places(Line(number));
-      if (!places.empty()) {
-        render::WriteColouredMarked(kit_, Line(number), places, kMarkAttr);
-        return;
-      }
-    }
-    render::WriteColoured(kit_, Line(number));
+    std::vector<render::ShownRange> places;
+    if (marking_) places = search_->Places(Line(number));
+    render::WriteColouredRow(kit_, Line(number), {left_, kMarkAttr, places, kEdgeAttr});
+  }
+
+  // The columns scrolled past so that the first match on `line` shows whole, clear of the
+  // marks at the edges, where it is not so already.
+  void ShowMatchOn(std::int32_t line) {
+    const std::vector<render::ShownRange> places = search_->Places(Line(line));
+    if (places.empty()) return;
+    const render::ColumnRange match = render::ColumnsOf(Line(line), places.front());
+    const std::size_t cols = static_cast<std::size_t>(Cols());
+    const auto clear = [&](std::size_t left) {
+      return (left == 0 || match.begin > left) && match.end < left + cols;
+    };
+    if (clear(left_)) return;
+    // Whole steps from the left edge where one does; else the match from the second column.
+    left_ = 0;
+    while (!clear(left_) && left_ + SideStep() <= match.begin) left_ += SideStep();
+    if (!clear(left_)) left_ = match.begin > 0 ? match.begin - 1 : 0;
   }
 
   void DrawPage(std::int32_t first) {
@@ -379,6 +415,7 @@ class Viewer {
     }
     matchLine_ = *found;
     marking_ = true;
+    ShowMatchOn(matchLine_);
     topLine_ = std::min(matchLine_, LastTop(lineCount_, PageRows()));
     DrawPage(topLine_);
     if (wrapped)
@@ -481,6 +518,7 @@ class Viewer {
   FollowedFile held_;
   std::int32_t lineCount_ = 0;
   std::int32_t topLine_ = 1;
+  std::size_t left_ = 0;  // columns of every line scrolled past at the left
   bool shown_ = false;
   std::deque<Key> typedAhead_;  // keys that came while the file was being read
   std::int64_t readStartMs_ = 0;
@@ -496,7 +534,7 @@ class Viewer {
 Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
                std::string_view editorPath, ViewerMemory& memory,
                const std::function<void()>& addAction, const ui::KeyTable<ViewerCommand>& table,
-               StartAt at, std::int32_t line) {
+               StartAt at, std::int32_t line, std::size_t left) {
   ui::Console& console = kit.console;
   // The window may have changed size while the editor or a post had it.
   whole.Fit(kit.WindowSize());
@@ -517,7 +555,7 @@ Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
     if (e.code == host::kFileNotFound) return {Outcome::kMissing};
     throw;
   }
-  viewer.Show(at, line);
+  viewer.Show(at, line, left);
 
   return viewer.Run([&](Key key) -> std::optional<Result> {
     const ui::KeyRow<ViewerCommand>* row = ui::FindKey(table, key);
@@ -541,6 +579,12 @@ Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
       case ViewerCommand::kLastPage:
         viewer.End();
         break;
+      case ViewerCommand::kScrollLeft:
+        viewer.ScrollLeft();
+        break;
+      case ViewerCommand::kScrollRight:
+        viewer.ScrollRight();
+        break;
       case ViewerCommand::kSearch:
         viewer.AskSearch();
         break;
@@ -553,11 +597,12 @@ Result RunOnce(ui::Kit& kit, ui::ScreenScope& whole, std::string_view file,
       case ViewerCommand::kEdit: {
         // The file comes back where the sysop was reading, whatever the editor did to it.
         const std::int32_t top = viewer.TopLine();
+        const std::size_t column = viewer.Left();
         console.ClearWindow();
         std::string problem;
         RunEditor(kit.terminal(), editorPath, file, &problem);
         if (!problem.empty()) ui::Tell(kit, problem);
-        return Result{Outcome::kStartOver, StartAt::kLine, top};
+        return Result{Outcome::kStartOver, StartAt::kLine, top, column};
       }
       case ViewerCommand::kAdd: {
         if (!addAction) break;
@@ -626,6 +671,8 @@ ui::KeyTable<ViewerCommand> ViewerKeys(bool board) {
       {{keys::kPgDn, CharKey('Q')}, C::kPageDown, "PgUp PgDn", "one page up or down", "PgDn"},
       {{keys::kHome}, C::kFirstLine, "Home", "the first line"},
       {{keys::kEnd}, C::kLastPage, "End", "the last page"},
+      {{keys::kLeft}, C::kScrollLeft, "\x1b \x1a", "half a screen left or right (long lines)"},
+      {{keys::kRight}, C::kScrollRight, "\x1b \x1a", "half a screen left or right (long lines)"},
       {{CharKey('k')}, C::kLineUp, "k j", "one line up or down"},
       {{CharKey('j')}, C::kLineDown, "k j", "one line up or down"},
       {{CharKey('b')}, C::kPageUp, "b Space", "one page up or down"},
@@ -663,8 +710,8 @@ void ViewTextFile(ui::Kit& kit, std::string_view file, std::string_view editorPa
     ui::ScreenScope whole(kit, kit.WindowSize());
     do {
       try {
-        result =
-            RunOnce(kit, whole, file, editorPath, memory, addAction, table, result.at, result.line);
+        result = RunOnce(kit, whole, file, editorPath, memory, addAction, table, result.at,
+                         result.line, result.left);
       } catch (const host::IoError& error) {
         // A file that cannot be read, at the start or while followed: said, and the viewer left.
         ui::TellIoError(kit, file, error.code);

@@ -10,8 +10,9 @@
 
 namespace inkpeek::viewer {
 
-// A line of a viewed file keeps its first 100 characters.
-inline constexpr std::size_t kViewLineMax = 100;
+// A line of a viewed file keeps its first 1 MiB: all of any line a text holds can be scrolled
+// to, and a big file's lines are still read in groups of bounded size.
+inline constexpr std::size_t kViewLineMax = std::size_t{1} << 20;
 
 // What the viewer keeps from one file to the next, for the whole run.
 struct ViewerMemory {
@@ -39,6 +40,8 @@ enum class ViewerCommand {
   kPageDown,
   kFirstLine,
   kLastPage,
+  kScrollLeft,   // half a window sideways: lines wider than the window are cut at its edge
+  kScrollRight,
   kSearch,
   kNextMatch,
   kPreviousMatch,

@@ -15,6 +15,7 @@
 #include "support/game_fixture.h"
 #include "support/unusual_files.h"
 #include "support/work_dir.h"
+#include "viewer/text_viewer.h"
 
 namespace inkpeek {
 namespace {
@@ -235,8 +236,11 @@ TEST_F(ShellCommandTest, ShowReadsByTheViewersTextRules) {
       {"CR alone ends a line too", "a\rb\r\r", "a\nb\n\n"},
       {"a lone LF ends a line too", "a\nb\r\n", "a\nb\n"},
       {"Ctrl-Z ends the text", "kept\r\nalso\x1agone\r\nnever\r\n", "kept\nalso\n"},
-      {"a long line keeps its first 100", std::string(120, 'x') + "\r\nnext",
-       std::string(100, 'x') + "\nnext\n"},
+      {"a long line is kept whole", std::string(120, 'x') + "\r\nnext",
+       std::string(120, 'x') + "\nnext\n"},
+      {"a line past the viewer's longest keeps its first",
+       std::string(viewer::kViewLineMax + 9, 'x') + "\r\nnext",
+       std::string(viewer::kViewLineMax, 'x') + "\nnext\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -44,7 +44,8 @@ TEST(LineSearchTest, FindsTheTextAsTheLineShowsIt) {
        "b\x1b[2Jc",
        "\x1b[2j",
        {{3, 7}}},
-      {"every byte, as text", "<" + hostile + ">", hostile, {}},  // only the first 255 count
+      {"every byte, as text", "<" + hostile + ">", hostile, {{1, 256}}},
+      {"far past the window's edge", std::string(300, 'a') + "`2needle", "needle", {{300, 306}}},
       {"every byte, in a text of 255", hostile, hostile, {{0, 255}}},
   };
   for (const Case& c : cases) {

@@ -286,10 +286,15 @@ TEST(TextViewerTest, ReadsTheFileByTheDosTextRules) {
     std::vector<std::string> rows;  // from row 3 on; the rest of the window blank
   };
   const Case cases[] = {
+      // Cut at the edge with a mark, never onto the next row.
       {"a long line is cut",
        hundred + "XXXXXXXXXXXXXXXXXXXX\r\nnext\r\n",
        2,
-       {hundred.substr(0, 80), hundred.substr(80), "next"}},
+       {hundred.substr(0, 79) + ">", "next"}},
+      {"a line as wide as the window",
+       hundred.substr(0, 80) + "\r\nnext\r\n",
+       2,
+       {hundred.substr(0, 80), "next"}},
       {"Ctrl-Z inside a line", "one\r\ntw\x1Ao\r\nthree\r\n", 2, {"one", "tw"}},
       {"Ctrl-Z at a line start", "one\r\n\x1Atwo\r\n", 1, {"one"}},
       {"CR LF at the end", "a\r\nb\r\n", 2, {"a", "b"}},
