@@ -31,8 +31,8 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-// Line n of the log written for the test: its number, and line 3 as wide as the window allows
-// up to the 100 characters the viewer keeps of a line.
+// Line n of the log written for the test: its number, and line 3 nearly as wide as the window
+// (up to 100 columns), which must stand whole on its row.
 std::string LogLine(int n, int cols) {
   if (n == 3)
     return "Wide " + std::string(static_cast<std::size_t>(std::min(cols - 2, 100) - 5), 'w');
@@ -123,6 +123,59 @@ TEST_F(SizeTest, ViewerFillsTheWindowAndKeepsItsLineThroughResizes) {
     s->SendKey(VTERM_KEY_PAGEDOWN);
     WaitForViewer(*s, 3 + page + (s->Rows() - 3), size.cols);
     if (HasFatalFailure()) return;
+    s->SendKey(VTERM_KEY_ESCAPE);
+    QuitFromMenu(*s);
+  }
+}
+
+// A line far wider than the window is cut at the window's edge with a mark at each side it goes
+// on beyond; Right and Left move half a window sideways to its end and back, the next line stays
+// on its own row, and a resize keeps how far the view is scrolled.
+TEST_F(SizeTest, LongLinesScrollSidewaysAtEverySize) {
+  const std::string wide = ColumnRuler(300);
+  for (const Size size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
+    {
+      std::ofstream log(demo_.Path() + "/GAME/LOGNOW.TXT", std::ios::binary | std::ios::trunc);
+      log << "First\r\n" << wide << "\r\nNext\r\n";
+    }
+    PtyOptions options;
+    options.cols = size.cols;
+    options.rows = size.rows;
+    auto s = StartProgram(demo_.Path(), options);
+    WaitForMenu(*s);
+    s->SendKeys("E");
+    const std::size_t cols = static_cast<std::size_t>(size.cols);
+    // The wide line's row and the next one's (a file shorter than the window starts on row 3)
+    // with `left` columns scrolled past, in `width`.
+    const auto shows = [&](std::size_t left, std::size_t width) {
+      std::string row = left == 0 ? wide.substr(0, width) : "<" + wide.substr(left + 1, width - 1);
+      if (left + width < wide.size()) row = row.substr(0, width - 1) + ">";
+      const std::string next = left == 0 ? "Next" : "<";
+      return s->WaitUntil(
+          [&] { return TrimRight(s->RowText(4)) == row && TrimRight(s->RowText(5)) == next; });
+    };
+    ASSERT_TRUE(shows(0, cols)) << s->ScreenText();
+    std::size_t left = 0;
+    while (left + cols < wide.size()) {
+      s->SendKey(VTERM_KEY_RIGHT);
+      left += cols / 2;
+      ASSERT_TRUE(shows(left, cols)) << "scrolled " << left << "\n" << s->ScreenText();
+    }
+    // At the end Right does nothing; Left goes back step by step to the first column.
+    s->SendKey(VTERM_KEY_RIGHT);
+    s->SendKey(VTERM_KEY_LEFT);
+    left -= cols / 2;
+    ASSERT_TRUE(shows(left, cols)) << s->ScreenText();
+    while (left > 0) {
+      s->SendKey(VTERM_KEY_LEFT);
+      left -= std::min(left, cols / 2);
+      ASSERT_TRUE(shows(left, cols)) << "scrolled " << left << "\n" << s->ScreenText();
+    }
+    // Scrolled, then a storm of resizes: the view keeps its column at the new width.
+    s->SendKey(VTERM_KEY_RIGHT);
+    for (const Size step : kStorm) s->Resize(step.cols, step.rows);
+    ASSERT_TRUE(shows(cols / 2, static_cast<std::size_t>(kStorm.back().cols))) << s->ScreenText();
     s->SendKey(VTERM_KEY_ESCAPE);
     QuitFromMenu(*s);
   }

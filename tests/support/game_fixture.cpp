@@ -149,6 +149,13 @@ void WritePlayerDat(const std::string& path, const std::vector<PlayerRecord>& re
   WriteBytes(path, MakePlayerDat(records));
 }
 
+std::string ColumnRuler(std::size_t n) {
+  std::string s;
+  for (std::size_t c = 0; c < n; ++c)
+    s += c % 10 == 0 ? static_cast<char>('A' + (c / 10) % 26) : static_cast<char>('0' + c % 10);
+  return s;
+}
+
 std::string CrLfText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {

@@ -54,6 +54,10 @@ void WritePlayerDat(const std::string& path, const std::vector<PlayerRecord>& re
 
 // The lines, each followed by CR LF.
 std::string CrLfText(const std::vector<std::string>& lines);
+
+// A line of `n` columns that says where each is: a letter at every tenth (A at 0, B at 10, ...),
+// the column's last digit between.
+std::string ColumnRuler(std::size_t n);
 void WriteTextFile(const std::string& path, const std::vector<std::string>& lines);
 
 // The ten lines of INKPEEK.CFG, written as held (no upper-casing, no trimming), so a test can

@@ -26,6 +26,7 @@
 namespace inkpeek::viewer {
 namespace {
 
+using testing::ColumnRuler;
 using testing::CrLfText;
 using testing::FindOnRow;
 using testing::kEsc;
@@ -750,6 +751,97 @@ TEST(TextViewerTest, SearchFindsForwardBackAndRoundTheEnds) {
   }
 }
 
+// A line wider than the window is cut at its edge with a mark, never onto the next row; Left and
+// Right move every row half a window sideways, Right only while a line on the page reaches past
+// the right edge, so every character can be reached and no row shows two lines.
+TEST(TextViewerTest, LongLinesAreCutAtTheEdgeAndScrolledSideways) {
+  const std::string wide = ColumnRuler(200);
+  const std::string coloured = ColumnRuler(120);
+  std::vector<std::string> lines = {"short", wide, "`4" + coloured};
+  for (int i = 4; i <= 30; ++i) lines.push_back(LineText(i));
+  struct Case {
+    std::string keys;
+    std::vector<std::string> rows;  // rows 2-4: lines 1-3
+  };
+  const Case cases[] = {
+      {"", {"short", wide.substr(0, 79) + ">", coloured.substr(0, 79) + ">"}},
+      {"[", {"short", wide.substr(0, 79) + ">", coloured.substr(0, 79) + ">"}},
+      {"]", {"<", "<" + wide.substr(41, 78) + ">", "<" + coloured.substr(41, 79)}},
+      {"]]", {"<", "<" + wide.substr(81, 78) + ">", "<" + coloured.substr(81)}},
+      {"]]]", {"<", "<" + wide.substr(121, 79), "<"}},
+      // Nothing on the page goes on past the right edge: Right does nothing.
+      {"]]]]", {"<", "<" + wide.substr(121, 79), "<"}},
+      {"]]][", {"<", "<" + wide.substr(81, 78) + ">", "<" + coloured.substr(81)}},
+      {"]]]][[[[", {"short", wide.substr(0, 79) + ">", coloured.substr(0, 79) + ">"}},
+      // The lines below keep the column scrolled to, and so do the page keys.
+      {"]nnpp", {"<", "<" + wide.substr(41, 78) + ">", "<" + coloured.substr(41, 79)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("keys \"" + c.keys + "\"");
+    TempDir dir;
+    Session session(dir.WriteFile("MAIL1.DAT", CrLfText(lines)), Script(c.keys));
+    const Screen seen = session.ViewToEsc();
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(TrimRight(RowText(seen, 2 + static_cast<int>(i))), c.rows[i]) << ScreenDump(seen);
+    EXPECT_EQ(TrimRight(RowText(seen, 24, 63, 80)), "Lines: 30");
+    // The marks are in the bars' colours, so they never read as the line's own text.
+    for (int y = 2; y <= 4; ++y) {
+      const std::string row = RowText(seen, y);
+      if (row.front() == '<') {
+        EXPECT_EQ(seen.At(1, y).attr, Attr(15, 1)) << "row " << y;
+      }
+      if (row.back() == '>') {
+        EXPECT_EQ(seen.At(80, y).attr, Attr(15, 1)) << "row " << y;
+      }
+    }
+  }
+}
+
+// Up and Down scroll by a row with long lines too: the rows come back as they were, and Home
+// brings the first line back.
+TEST(TextViewerTest, DownThenUpGivesTheSameRowsWithLongLines) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 40; ++i)
+    lines.push_back(i % 3 == 0 ? LineText(i) + " " + ColumnRuler(150) : LineText(i));
+  for (const std::string keys : {"du", "dddduuuu", "]du", "nd<"}) {
+    SCOPED_TRACE(keys);
+    TempDir dir;
+    Session session(dir.WriteFile("MAIL1.DAT", CrLfText(lines)), Script(keys));
+    session.ViewToEsc();
+    // screens[k] is the screen as key k was read; the last one as the final Esc was.
+    const Screen& before = session.screens[keys == "]du" ? 1 : 0];
+    const Screen& after = session.screens.back();
+    for (int y = 2; y <= 23; ++y) EXPECT_EQ(RowText(after, y), RowText(before, y)) << "row " << y;
+  }
+}
+
+// A match past the window's edge is scrolled to, whole and clear of the edge marks; a match
+// near the start brings the view back to the first column.
+TEST(TextViewerTest, ASearchShowsAMatchPastTheEdge) {
+  const std::vector<std::string> lines = {
+      "short start", std::string(150, 'x') + "needle" + std::string(50, 'y'), "end"};
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    Marked marked;
+  };
+  const Case cases[] = {
+      {"past the right edge", SearchKeys("needle"), {4, 71, 6}},
+      {"back at the start", Join({SearchKeys("needle"), SearchKeys("start")}), {3, 7, 5}},
+      {"already in view", Join({Script("]]]"), SearchKeys("needle")}), {4, 31, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Session session(dir.WriteFile("MAIL1.DAT", CrLfText(lines)), c.keys);
+    const Screen seen = session.ViewToEsc();
+    const Marked m = MarkedRun(seen);
+    EXPECT_EQ(m.row, c.marked.row) << ScreenDump(seen);
+    EXPECT_EQ(m.column, c.marked.column);
+    EXPECT_EQ(m.length, c.marked.length);
+  }
+}
+
 TEST(TextViewerTest, ACodeInsideAMatchStillColoursWhatFollows) {
   TempDir dir;
   Session session(dir.WriteFile("LOGNOW.TXT", CrLfText(NamedLines())),
@@ -821,8 +913,9 @@ TEST(TextViewerTest, F1ShowsEveryKeyAndAnyKeyTakesItAway) {
     const Screen& help = session.screens[1];
     std::string shown;
     for (int y = 1; y <= 25; ++y) shown += RowText(help, y) + "\n";
-    for (const char* key : {"Keys of the viewer", "\x18 \x19", "PgUp PgDn", "Home", "End", "k j",
-                            "b Space", "g G", "/", "n N", "E ", "F1", "Ctrl-L", "Esc q"}) {
+    for (const char* key :
+         {"Keys of the viewer", "\x18 \x19", "PgUp PgDn", "Home", "End", "k j", "b Space", "g G",
+          "\x1b \x1a", "/", "n N", "E ", "F1", "Ctrl-L", "Esc q"}) {
       EXPECT_NE(shown.find(key), std::string::npos) << key << "\n" << ScreenDump(help);
     }
     EXPECT_EQ(shown.find("add a post") != std::string::npos, board);
