@@ -281,6 +281,9 @@ TEST_F(WineTest, AWindowTooSmallShowsTheNotice) {
 TEST_F(WineTest, TheConsolesOwnSizeIsUsed) {
   std::vector<std::string> log;
   for (int n = 1; n <= 300; ++n) log.push_back("Line " + std::to_string(n));
+  // Line 5 far wider than any window: cut at the edge and scrolled sideways.
+  for (int c = 0; c < 300; ++c) log[4] += static_cast<char>(c % 10 == 0 ? '#' : '0' + c % 10);
+  const std::string wide = log[4];
   WriteBytes(GameFile("LOGNOW.TXT"), CrLf(log));
   for (const auto& [cols, rows] : {std::pair{80, 24}, std::pair{132, 50}}) {
     SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
@@ -298,6 +301,20 @@ TEST_F(WineTest, TheConsolesOwnSizeIsUsed) {
              s->RowText(rows).find("ESC >") != std::string::npos;
     };
     ASSERT_TRUE(s->WaitUntil([&] { return pageFrom(1); })) << s->ScreenText();
+    const auto wideRow = [&](std::size_t left) {
+      const std::size_t width = static_cast<std::size_t>(cols);
+      const std::string row = left == 0 ? wide.substr(0, width - 1) + ">"
+                                        : "<" + wide.substr(left + 1, width - 2) + ">";
+      // The next line keeps its own row: scrolled past its end it shows the left mark alone.
+      const std::string next = left == 0 ? "Line 6 " : "< ";
+      return s->WaitUntil(
+          [&] { return s->RowText(6) == row && s->RowText(7).rfind(next, 0) == 0; });
+    };
+    ASSERT_TRUE(wideRow(0)) << s->ScreenText();
+    s->SendKey(VTERM_KEY_RIGHT);
+    ASSERT_TRUE(wideRow(static_cast<std::size_t>(cols / 2))) << s->ScreenText();
+    s->SendKey(VTERM_KEY_LEFT);
+    ASSERT_TRUE(wideRow(0)) << s->ScreenText();
     s->SendKey(VTERM_KEY_PAGEDOWN);
     ASSERT_TRUE(s->WaitUntil([&] { return pageFrom(1 + page); })) << s->ScreenText();
     s->SendKey(VTERM_KEY_ESCAPE);
