@@ -96,11 +96,14 @@ class Kit {
 // While it lives, the key reads of the screen that made it (with as many windows open as then)
 // give kResizedKey after the window changed size; reads in windows
 // opened over it do not, and it is told once they have closed. Other screens keep their fixed
-// layout, which the terminal places in the window itself.
+// layout, which the terminal places in the window itself. A screen that starts watching on a
+// screen of another size than the window's (the window changed while a box stood between two
+// of its passes) is told at its first read, before anything is drawn at the old size.
 class ResizeWatch {
  public:
   explicit ResizeWatch(Kit& kit) : kit_(kit), before_(kit.resizeDepth_) {
     kit.resizeDepth_ = kit.SavedWindows();
+    if (!(kit.screen.Size() == kit.WindowSize())) kit.resizePending_ = true;
   }
   ~ResizeWatch() { kit_.resizeDepth_ = before_; }
   ResizeWatch(const ResizeWatch&) = delete;

@@ -327,5 +327,27 @@ TEST_F(SizeTest, FileListsGrowWithTheWindowAndKeepTheirBar) {
   }
 }
 
+// A resize while the list's "too big" box is up: once the box is closed the list stands at the
+// window's new size at once, the bar on the refused file.
+TEST_F(SizeTest, FileListTakesTheNewSizeWhenTheTooBigBoxCloses) {
+  std::ofstream(demo_.Path() + "/GAME/BIG.TXT") << std::string(20000, 'b');
+  auto s = Start({80, 25}, 80);
+  WaitForMenu(*s);
+  s->SendKeys("I");
+  ASSERT_TRUE(s->WaitForText("Warning! Things get hairy")) << s->ScreenText();
+  s->SendKeys("BIG.TXT\r");
+  ASSERT_TRUE(s->WaitForText("File is too big!")) << s->ScreenText();
+  s->Resize(100, 40);
+  ASSERT_TRUE(s->WaitUntil([&] { return s->Cols() == 100 && s->FindRow("File is too big!") != 0; }))
+      << s->ScreenText();
+  s->SendKeys("k");
+  ASSERT_TRUE(s->WaitUntil([&] {
+    return s->FindRow("too big") == 0 && BoxRowsAt(*s, 13 + 10) == 15 + 15 &&
+           BarText(*s).rfind("BIG.TXT", 0) == 0;
+  })) << s->ScreenText();
+  s->SendKey(VTERM_KEY_ESCAPE);
+  QuitFromMenu(*s);
+}
+
 }  // namespace
 }  // namespace inkpeek::testing

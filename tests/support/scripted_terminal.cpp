@@ -46,6 +46,11 @@ void ScriptedTerminal::Present(const Screen& screen) {
   if (onPresent) onPresent(screen);
 }
 
+Key ScriptedTerminal::Played(const Step& step) {
+  if (step.resize) window = *step.resize;
+  return step.key;
+}
+
 void ScriptedTerminal::Reach() {
   if (reached_ > next_) return;
   reached_ = next_ + 1;
@@ -58,7 +63,7 @@ Key ScriptedTerminal::ReadKey() {
     if (next_ >= steps_.size()) throw InputEnded{99};
     Step& step = steps_[next_++];
     if (DropPaste(step)) continue;
-    if (step.idleMs == 0) return step.key;
+    if (step.idleMs == 0) return Played(step);
     now += step.idleMs;
   }
 }
@@ -69,7 +74,7 @@ KeyOrPaste ScriptedTerminal::ReadKeyOrPaste() {
     if (next_ >= steps_.size()) throw InputEnded{99};
     Step& step = steps_[next_++];
     if (step.pasted) return KeyOrPaste{{}, true, *step.pasted};
-    if (step.idleMs == 0) return KeyOrPaste{step.key};
+    if (step.idleMs == 0) return KeyOrPaste{Played(step)};
     now += step.idleMs;
   }
 }
@@ -100,7 +105,7 @@ std::optional<Key> ScriptedTerminal::ReadKeyWithin(int ms) {
     }
     if (step.idleMs == 0) {
       ++next_;
-      return step.key;
+      return Played(step);
     }
     if (step.idleMs >= left) {
       // The wait is over before the sysop does anything.

@@ -53,6 +53,12 @@ struct Paste {
   std::string text;
 };
 
+// A step of the script in which the window takes `size`: a read there gives kResizedKey, and
+// WindowSize() is `size` from then on.
+struct Resize {
+  ScreenSize size;
+};
+
 class ScriptedTerminal : public Terminal {
  public:
   ScriptedTerminal() = default;
@@ -65,6 +71,7 @@ class ScriptedTerminal : public Terminal {
     if (idle.ms > 0) steps_.push_back(Step{{}, idle.ms});
   }
   void Add(std::string_view text) { Add(Keys(text)); }
+  void Add(Resize resize) { steps_.push_back(Step{kResizedKey, 0, {}, resize.size}); }
 
   void Present(const Screen& screen) override;
   Key ReadKey() override;
@@ -79,6 +86,7 @@ class ScriptedTerminal : public Terminal {
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }
   void Restore() override { ++restores; }
+  ScreenSize WindowSize() override { return window; }
 
   // Steps (keys and idle spells) not yet played.
   std::size_t KeysLeft() const { return steps_.size() - next_; }
@@ -100,7 +108,8 @@ class ScriptedTerminal : public Terminal {
   // The time-out of every wait, in order.
   std::vector<int> waits;
 
-  Screen last;  // the screen as last presented
+  ScreenSize window{};  // the window's size, as the last Resize played left it
+  Screen last;          // the screen as last presented
   int presents = 0;
   std::vector<int> pauses;
   int bells = 0;
@@ -113,8 +122,11 @@ class ScriptedTerminal : public Terminal {
     Key key;
     int idleMs;                           // > 0: an idle spell with this much of it left
     std::optional<std::string> pasted{};  // a paste, as PastedText makes it
+    std::optional<ScreenSize> resize{};   // the window's new size
   };
   void Reach();
+  // The key of a step read, the window resized first when the step is a resize.
+  Key Played(const Step& step);
   // A paste for a reader of keys alone: dropped, with its one bell.
   bool DropPaste(const Step& step);
 

@@ -209,6 +209,26 @@ TEST(KitResizes, OnlyTheWatchingScreenIsToldAndNoKeyIsLost) {
   }
 }
 
+// The window changed size while no screen watched (a box between two passes of a list): a
+// screen that then starts watching on a screen of the old size is told at its first read, one
+// laid out at the window's size is not.
+TEST(KitResizes, AWatchStartedOnAScreenOfAnotherSizeIsToldFirst) {
+  ScriptedTerminal term({Key{'a', 0}});
+  term.Add(testing::Resize{{100, 40}});
+  term.Add({Key{'b', 0}, Key{'c', 0}, Key{'d', 0}});
+  Kit kit(term);
+  EXPECT_EQ(kit.GetKey(), (Key{'a', 0}));
+  EXPECT_EQ(kit.GetKey(), (Key{'b', 0}));
+  {
+    const ResizeWatch watch(kit);
+    EXPECT_EQ(kit.ReadKey(), kResizedKey);
+    EXPECT_EQ(kit.ReadKey(), (Key{'c', 0}));
+  }
+  ScreenScope whole(kit, kit.WindowSize());
+  const ResizeWatch watch(kit);
+  EXPECT_EQ(kit.ReadKey(), (Key{'d', 0}));
+}
+
 // The kit's screen at the window's size for a screen that fills it, and back to what it was.
 TEST(KitResizes, ScreenScopeSizesTheScreenAndTheConsoleWindow) {
   ScriptedTerminal term;

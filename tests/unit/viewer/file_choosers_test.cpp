@@ -240,6 +240,71 @@ TEST_F(ChooserTest, BothListsComeBackWithTheBarOnTheFile) {
   EXPECT_EQ(AnyNames(seen[0])[1], "SUB");
 }
 
+// A window resized while a box stands over a list (a file refused as too big, a directory
+// that cannot be entered) has the list laid out at its new size as soon as the box is closed,
+// the bar where it was and nothing drawn at the old size in between.
+TEST_F(ChooserTest, AResizeUnderABoxLaysTheListOutWhenTheBoxCloses) {
+  game.WriteFile("MAIL0.DAT", "zero");
+  game.WriteFile("MAIL1.DAT", std::string(kMaxViewSize + 1, 'b'));
+  constexpr ScreenSize kGrown{100, 40};
+  constexpr int dx = 10, dy = 15;  // how far the lists move right and grow down in it
+  struct Case {
+    const char* label;
+    bool mail;
+    Key toBox;  // from the first entry
+    std::string bar;
+  };
+  const Case cases[] = {
+      {"mail list, too big", true, kDown, "MAIL1.DAT"},
+      {"any-file list, too big", false, kEnd, "MAIL1.DAT"},
+      {"any-file list, a directory gone", false, kDown, "SUB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    game.MakeDir("SUB");
+    term.window = ScreenSize{};
+    seen.clear();
+    bool boxClosed = false;
+    std::vector<ScreenSize> afterBox;  // the sizes presented once the box was closed
+    // The script's steps are counted across the cases: the reads of this one are counted here.
+    term.beforeKey = [&](std::size_t, const Screen& s) {
+      seen.push_back(s);
+      if (seen.size() == 2) std::filesystem::remove_all(game.PathOf("SUB"));
+      if (seen.size() == 4) boxClosed = true;
+    };
+    term.onPresent = [&](const Screen& s) {
+      if (boxClosed) afterBox.push_back(s.Size());
+    };
+    term.Add(c.toBox);
+    term.Add(kEnter);
+    term.Add(Resize{kGrown});
+    term.Add(Key{'k', 0});
+    term.Add(kEsc);
+    if (c.mail)
+      ChooseMailFile(app.kit, app, "MAIL*.DAT", app.memory);
+    else
+      ChooseAnyFile(app.kit, app, "*.*", app.memory);
+    EXPECT_EQ(term.KeysLeft(), 0u);
+    ASSERT_EQ(seen.size(), 5u);
+    const bool told =
+        IsTooBig(seen[3]) || RowText(seen[3], 12).find("Press a key!") != std::string::npos;
+    EXPECT_TRUE(told) << ScreenDump(seen[3]);
+    const Screen& s = seen[4];
+    ASSERT_EQ(s.Size(), kGrown) << ScreenDump(s);
+    for (const ScreenSize& size : afterBox) EXPECT_EQ(size, kGrown);
+    if (c.mail) {
+      EXPECT_EQ(FindOnRow(s, 6, "Select the Lord mail file"), 22 + dx) << ScreenDump(s);
+      EXPECT_EQ(s.At(1 + dx, 1).ch, 218);
+      EXPECT_EQ(s.At(16 + dx, 12 + dy).ch, 217);
+      EXPECT_EQ(BarIn(s, 2, 11 + dy, 2 + dx, 15 + dx), c.bar);
+    } else {
+      EXPECT_EQ(s.At(13 + dx, 4).ch, 218) << ScreenDump(s);
+      EXPECT_EQ(s.At(70 + dx, 20 + dy).ch, 217);
+      EXPECT_EQ(Trim(BarIn(s, 5, 19 + dy, 14 + dx, 69 + dx).substr(0, 25)), c.bar);
+    }
+  }
+}
+
 TEST_F(ChooserTest, AListWhoseDirectoryWentComesBackInTheGameDirectory) {
   const std::string keptName = testing::WhyHeldFilesKeepTheirName();
   if (!keptName.empty()) GTEST_SKIP() << keptName;
