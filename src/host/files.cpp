@@ -7,6 +7,7 @@
 
 #include "host/dos_names.h"
 #include "host/os.h"
+#include "screen/shown_name.h"
 
 namespace inkpeek::host {
 
@@ -101,6 +102,12 @@ FileKind KindFrom(Kind kind) {
 
 }  // namespace
 
+bool MaskTakes(std::string_view mask, std::string_view name) {
+  if (WildcardMatch(mask, name)) return true;
+  const std::string shown = ShownName(name);
+  return shown != name && WildcardMatch(mask, shown);
+}
+
 bool FileExists(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return false;
   const std::optional<os::Parent> parent = os::ResolveParent(name);
@@ -108,7 +115,7 @@ bool FileExists(std::string_view name) {
   std::vector<os::Entry> entries;
   if (!os::ReadDirectory(parent->dir, entries)) return false;
   return std::any_of(entries.begin(), entries.end(), [&](const os::Entry& entry) {
-    return entry.name != "." && entry.name != ".." && WildcardMatch(parent->last, entry.name);
+    return entry.name != "." && entry.name != ".." && MaskTakes(parent->last, entry.name);
   });
 }
 
@@ -158,7 +165,7 @@ bool ListDirectory(std::string_view dir, std::string_view mask, bool includeDirs
     if (known && !isDir && found.kind != Kind::kRegular) continue;
     if (isDir) {
       if (!includeDirs) continue;
-    } else if (!WildcardMatch(mask, name)) {
+    } else if (!MaskTakes(mask, name)) {
       continue;
     }
     DirEntry entry;

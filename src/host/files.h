@@ -42,6 +42,10 @@ std::optional<std::string> ResolveForWrite(std::string_view name);
 // DOS wildcards, case-insensitive: '*' any run, '?' one character; "*.*" matches every name,
 // names without a dot too.
 bool WildcardMatch(std::string_view mask, std::string_view name);
+// The mask as the sysop types it, in code page 437, on a name as the host holds it: matched by
+// the name's bytes or by the characters the screen shows for it (ShownName), so that a typed
+// letter beyond ASCII finds the UTF-8 name it shows in.
+bool MaskTakes(std::string_view mask, std::string_view name);
 
 // A file or directory matches `name`, whose last component may hold wildcards.
 bool FileExists(std::string_view name);
@@ -79,7 +83,7 @@ struct DirEntry {
   std::time_t mtime = 0;
 };
 
-// The entries of directory `dir` whose names match `mask` (directories only when
+// The entries of directory `dir` whose names MaskTakes (directories only when
 // `includeDirs`, and then all of them whatever the mask, so that a picker can walk the tree;
 // "." never, ".." when `includeDirs` and `dir` is not the root, never a temporary file of a
 // replace).

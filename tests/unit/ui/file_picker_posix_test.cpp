@@ -125,6 +125,40 @@ TEST_F(FilePickerNamesTest, TypedNamesOpenTheFileTheyShow) {
       << ScreenDump(seen.back());
 }
 
+// A typed mask takes the names as the list shows them: a letter typed in code page 437 finds
+// the UTF-8 names it shows in (written either way), the names held in those very bytes too,
+// and '?' is one character as shown.
+TEST_F(FilePickerNamesTest, TypedMasksListTheNamesAsTheyShow) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> onDisk;
+    std::string typed;
+    std::vector<std::string> listed;  // as shown, after ".."
+  };
+  const Case cases[] = {
+      {"a letter, then a star", {"\u00E9t\u00E9.txt", "ete.txt"}, "\x82*", {"\x82t\x82.txt"}},
+      {"a star, then a letter", {"caf\u00E9.txt", "cafe.txt"}, "*\x82.txt", {"caf\x82.txt"}},
+      {"an accent after its letter", {"e\u0301t.txt", "et.txt"}, "\x82*", {"\x82t.txt"}},
+      {"code page 437 on disk", {"\x82t.txt", "et.txt"}, "\x82*", {"\x82t.txt"}},
+      {"one ? for one letter shown", {"\u00E9.txt", "ab.txt"}, "?.txt", {"\x82.txt"}},
+      {"ASCII, as before", {"\u00E9t\u00E9.txt", "plain.txt"}, "p*", {"plain.txt"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string sub = "M" + std::to_string(n++);
+    dir.MakeDir(sub);
+    for (const std::string& name : c.onDisk) dir.WriteFile(sub + "/" + name, "x");
+    seen.clear();
+    term.Add(Keys(c.typed));
+    term.Add({kEnter, kEsc});
+    picked = PickFile(kit, AnyOptions(), dir.PathOf(sub), "*.*");
+    std::vector<std::string> listed{".."};
+    listed.insert(listed.end(), c.listed.begin(), c.listed.end());
+    EXPECT_EQ(LongNames(seen.back()), listed) << ScreenDump(seen.back());
+  }
+}
+
 // A title names the directory listed, however the way there went: "." and ".." are the
 // directories they stand for.
 TEST_F(FilePickerNamesTest, TitlesNameDirectoriesNotDots) {
