@@ -3,6 +3,7 @@
 // a share's form of root), masks, sorting and help.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,12 @@ TEST_F(WinePickerTest, TypedNamesWithDrivesAndSharesAreTaken) {
       {"\\\\.\\" + news + "\\", {"HARVEST.LOG"}, "DIRT.TXT"},
       {"Z:*.TXT", {"TOP.TXT"}, "DIRT.TXT"},  // the working directory's .TXT files
       {Dos(demo_.Path()) + "\\GAME\\*.DAT", {"MAIL3.DAT", "PLAYER.DAT"}, "DIRT.TXT"},
+      // A directory whose name is not ASCII, typed as the list shows it, before a mask.
+      {"..\\GAME\\\u00e0 la\\*.TXT", {"IN.TXT"}, "DIRT.TXT"},
       {"C:\\", {"windows"}, "DIRT.TXT"},
   };
+  std::filesystem::create_directory(Game("\u00e0 la"));
+  WriteBytes(Game("\u00e0 la/IN.TXT"), "inside\r\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     // From the second game's directory, whose list is like none of the lists looked for.
