@@ -45,10 +45,7 @@ std::size_t WriteColouredRow(ui::Kit& kit, std::string_view text, const RowLook&
       static_cast<std::size_t>(console.WindowRight() - console.WindowLeft() + 1);
   const std::size_t right = look.left + width;
   const auto put = [&](std::size_t column, std::uint8_t c, std::uint8_t attr) {
-    const std::uint8_t colour = console.TextAttr();
-    console.SetTextAttr(attr);
-    console.PutGlyph(static_cast<int>(column - look.left) + 1, c);
-    console.SetTextAttr(colour);
+    console.PutGlyph(static_cast<int>(column - look.left) + 1, c, attr);
   };
   std::size_t mark = 0;
   const Walked walked = Walk(

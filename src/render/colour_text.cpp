@@ -20,36 +20,6 @@ void WriteColoured(ui::Kit& kit, std::string_view text) {
       [&](int colour) { console.SetTextColour(colour); });
 }
 
-void WriteColouredMarked(ui::Kit& kit, std::string_view text, std::span<const ShownRange> marked,
-                         std::uint8_t markAttr) {
-  ui::Console& console = kit.console;
-  std::size_t shown = 0;  // characters written so far
-  std::size_t mark = 0;
-  const auto writePiece = [&](std::string_view piece) {
-    while (!piece.empty()) {
-      while (mark < marked.size() && marked[mark].end <= shown) ++mark;
-      const bool inMark = mark < marked.size() && marked[mark].begin <= shown;
-      // Up to where the piece goes in or out of the mark.
-      std::size_t until = piece.size();
-      if (mark < marked.size()) {
-        const std::size_t edge = inMark ? marked[mark].end : marked[mark].begin;
-        until = std::min(until, edge - shown);
-      }
-      if (inMark) {
-        const std::uint8_t colour = console.TextAttr();
-        console.SetTextAttr(markAttr);
-        console.WriteText(piece.substr(0, until));
-        console.SetTextAttr(colour);
-      } else {
-        console.WriteText(piece.substr(0, until));
-      }
-      shown += until;
-      piece.remove_prefix(until);
-    }
-  };
-  SplitAtCodes(text, false, writePiece, [&](int colour) { console.SetTextColour(colour); });
-}
-
 void WriteColouredDirect(ui::Kit& kit, DirectColours& colours, std::string_view text) {
   SplitAtCodes(
       text, true,

@@ -4,7 +4,6 @@
 // string of the program; a longer text is cut to its first 255.
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,12 +55,6 @@ struct ShownRange {
   std::size_t begin;
   std::size_t end;
 };
-
-// As WriteColoured, with the characters of `marked` (in order, not overlapping) written in
-// `markAttr` instead: a search's matches. The codes inside and around a mark still set the
-// colour of what follows, as they would without it.
-void WriteColouredMarked(ui::Kit& kit, std::string_view text, std::span<const ShownRange> marked,
-                         std::uint8_t markAttr);
 
 // Straight into the screen at the cursor in `colours`, which the codes change; each piece is cut to
 // 80 characters and the cursor moves behind it unless that lies past column 80. Here the caret code

@@ -106,10 +106,10 @@ void Console::WriteChar(std::uint8_t c) {
   }
 }
 
-void Console::PutGlyph(int x, std::uint8_t c) {
+void Console::PutGlyph(int x, std::uint8_t c, std::uint8_t attr) {
   const int ax = x1_ + x - 1;
   if (x < 1 || ax > x2_) return;
-  screen_.Put(ax, screen_.cursorY, Cell{c, attr_});
+  screen_.Put(ax, screen_.cursorY, Cell{c, attr});
 }
 
 void Console::WriteText(std::string_view text) {

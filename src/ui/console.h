@@ -48,9 +48,9 @@ class Console {
   // 7 bell, 8 backspace, 10 line feed, 13 carriage return; every other byte is a glyph.
   void WriteText(std::string_view text);
   void WriteChar(std::uint8_t c);
-  // A glyph in the current attribute at window column `x` of the cursor's row; the cursor stays
-  // and nothing wraps or scrolls. Outside the window it is ignored.
-  void PutGlyph(int x, std::uint8_t c);
+  // A glyph in `attr` at window column `x` of the cursor's row; the cursor and the text attribute
+  // stay and nothing wraps or scrolls. Outside the window it is ignored.
+  void PutGlyph(int x, std::uint8_t c, std::uint8_t attr);
   void NewLine();  // carriage return and line feed
 
  private:

@@ -136,6 +136,41 @@ TEST(WriteColouredRow, LeavesTheCursorAfterTheTextAndRingsItsBells) {
   EXPECT_EQ(app.kit.console.CursorRow(), 2);
 }
 
+// Marks are counted in shown characters; a code inside a mark still colours what follows it.
+TEST(WriteColouredRow, WritesTheMarkedCharactersInTheMarkColour) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<ShownRange> marks;
+    std::string attrs;  // one letter a cell: m the mark, or the hex digit of the foreground
+  };
+  const Case cases[] = {
+      {"no marks", "ab`2cd", {}, "7722"},
+      {"a mark inside one piece", "abcdef", {{1, 3}}, "7mm777"},
+      {"a mark across a code", "ab`2cd`3ef", {{1, 4}}, "7mmm33"},
+      {"a code right before and after a mark", "a`4bc`5d", {{1, 3}}, "7mm5"},
+      {"two marks, one at each end", "abcdef", {{0, 2}, {4, 6}}, "mm77mm"},
+      {"a mark past the text", "abc", {{2, 9}}, "77m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTerminal term;
+    testing::RenderStage app(term);
+    app.kit.console.SetTextAttr(0x07);
+    WriteColouredRow(app.kit, c.text, {0, kMark, c.marks, kEdge});
+    EXPECT_EQ(RowText(app.kit.screen, 1, 1, static_cast<int>(c.attrs.size())),
+              StripColourCodes(c.text));
+    for (std::size_t i = 0; i < c.attrs.size(); ++i) {
+      const std::uint8_t want =
+          c.attrs[i] == 'm'
+              ? kMark
+              : static_cast<std::uint8_t>(std::stoi(std::string(1, c.attrs[i]), nullptr, 16));
+      EXPECT_EQ(app.kit.screen.At(static_cast<int>(i) + 1, 1).attr, want) << "column " << i + 1;
+    }
+    EXPECT_NE(app.kit.console.TextAttr(), kMark) << "the mark colour does not stay";
+  }
+}
+
 TEST(ColumnsOf, GivesTheColumnsOfShownCharacters) {
   struct Case {
     const char* name;
