@@ -2,12 +2,6 @@
 // handles shared with every other program, and the devices every directory holds.
 #include "host/os.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 // Ours is host::ReplaceFile; the system's is ReplaceFileW, called by that name.
 #undef ReplaceFile

@@ -1,8 +1,5 @@
 #include "host/process.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 // Ours is host::ReplaceFile; the system's is ReplaceFileW, called by that name.
 #undef ReplaceFile

@@ -1,8 +1,5 @@
 #include "host/windows/wide.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "host/dos_names.h"

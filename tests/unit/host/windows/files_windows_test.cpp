@@ -5,6 +5,8 @@
 
 #include <windows.h>
 #undef ReplaceFile
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdint>
